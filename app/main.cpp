@@ -1,8 +1,8 @@
 #include "app/cli/command_line.h"
 #include "app/shell/floating_window.h"
 #include "app/shell/skin.h"
-#include "app/support/background_job.h"
 #include "qr/qr_module.h"
+#include "ui/background_job.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -3,11 +3,11 @@
 // from a plain array). Each result is checked once, so a fast wrong answer cannot pass as a win.
 // Afterwards the binary runs itself again with --gui-probe: the links page imports, shows, exports
 // and reads back the same million IDs through its widgets, and reports that process's peak memory.
-#include "app/support/message_box.h"
 #include "tools/links/id_import.h"
 #include "tools/links/link_workbook.h"
 #include "tools/links/ui/link_list_model.h"
 #include "tools/links/ui/links_panel.h"
+#include "ui/message_box.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,9 @@
 #include "net/web_request.h"
 
-#include "net/text.h"
-#include "net/text_internal.h"
+#include "text/ascii.h"
+#include "text/blanks.h"
+#include "text/conversion.h"
+#include "text/search.h"
 
 #include <curl/curl.h>
 #include <zlib.h>
@@ -16,6 +18,17 @@
 #include <vector>
 
 namespace net {
+
+using text::asciiLower;
+using text::containsIgnoringCase;
+using text::ConvertCharset;
+using text::HeaderName;
+using text::HeaderValue;
+using text::replaceAll;
+using text::SplitText;
+using text::TextBefore;
+using text::TextBetween;
+using text::trimBlanks;
 
 namespace detail {
 
@@ -44,8 +57,8 @@ std::string NormalizeHeaderCase(std::string_view headers) {
             continue;
         std::string name = line.substr(0, colon);
         for (std::size_t i = 0; i < name.size(); ++i)
-            if ((i == 0 || name[i - 1] == '-') && name[i] >= 'a' && name[i] <= 'z')
-                name[i] = static_cast<char>(name[i] - 'a' + 'A');
+            if (i == 0 || name[i - 1] == '-')
+                name[i] = text::upperAscii(name[i]);
         if (!result.empty())
             result.append("\r\n");
         result.append(name);
@@ -193,20 +206,19 @@ public:
         if (!isValidHeaderName(name) || !isValidHeaderValue(value))
             return; // a line no client can send is dropped, the request goes on
         for (auto& entry : m_entries)
-            if (detail::asciiLower(entry.first) == detail::asciiLower(name)) {
+            if (text::equalsIgnoringAsciiCase(entry.first, name)) {
                 entry.second = std::move(value);
                 return;
             }
         m_entries.emplace_back(std::move(name), std::move(value));
     }
     void remove(std::string_view name) {
-        std::erase_if(m_entries, [&](const auto& entry) {
-            return detail::asciiLower(entry.first) == detail::asciiLower(name);
-        });
+        std::erase_if(m_entries,
+                      [&](const auto& entry) { return text::equalsIgnoringAsciiCase(entry.first, name); });
     }
     bool has(std::string_view name) const {
         for (const auto& entry : m_entries)
-            if (detail::asciiLower(entry.first) == detail::asciiLower(name))
+            if (text::equalsIgnoringAsciiCase(entry.first, name))
                 return true;
         return false;
     }
@@ -333,15 +345,15 @@ const char* redirectProtocols(const std::string& url) {
                      CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK ||
         curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK)
         return "https";
-    const bool plain = detail::asciiLower(scheme) == "http";
+    const bool plain = text::equalsIgnoringAsciiCase(scheme, "http");
     curl_free(scheme);
     return plain ? "http,https" : "https";
 }
 
 std::string headerValueOf(const std::vector<std::string>& lines, std::string_view name) {
     for (const std::string& line : lines)
-        if (detail::asciiLower(HeaderName(line)) == name)
-            return detail::asciiLower(HeaderValue(line));
+        if (text::equalsIgnoringAsciiCase(HeaderName(line), name))
+            return asciiLower(HeaderValue(line));
     return {};
 }
 
@@ -377,8 +389,8 @@ WebAnswer WebRequest(const WebRequestOptions& options) {
 
     // The cookie text loses any "Cookie:" prefix, in the caller's copy too.
     std::optional<std::string> cookies = options.cookies;
-    if (cookies && !cookies->empty() && detail::containsIgnoringCase(*cookies, "Cookie:"))
-        cookies = detail::replaceAll(*cookies, "Cookie:", "", true);
+    if (cookies && !cookies->empty() && text::containsIgnoringCase(*cookies, "Cookie:"))
+        cookies = text::replaceAll(*cookies, "Cookie:", "", true);
 
     const std::string url = detail::escapeUrl(options.url);
     std::string block = options.headers;

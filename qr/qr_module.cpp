@@ -7,6 +7,7 @@
 #include "qr/detail/qr_encoder.h"
 #include "qr/detail/reed_solomon_encoder.h"
 #include "qr/detail/result.h"
+#include "text/ascii.h"
 
 #include <mutex>
 #include <new>
@@ -58,12 +59,7 @@ bool onlySpaces(std::string_view text) {
 Result<EcLevel> parseLevel(std::optional<std::string_view> level) {
     if (!level)
         return kLevelL;
-    std::string upper(*level);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    if (const auto found = levelByName(upper))
+    if (const auto found = levelByName(text::asciiUpper(*level)))
         return *found;
     return makeReport(moduleName, "创建二维码", "容错等级必须为L、M、Q、H四个之一。");
 }

@@ -1,8 +1,8 @@
 #include "app/cli/command_line.h"
 #include "app/cli/progress.h"
 #include "tools/channel_qr/channel_pictures.h"
-#include "tools/links/error_text.h"
 #include "tools/links/id_import.h"
+#include "ui/error_text.h"
 
 #include <ostream>
 
@@ -35,7 +35,7 @@ int runChannelQr(const std::vector<std::string>& arguments, Console& console) {
     if (const auto input = options->value("input")) {
         const auto imported = links::importIdFile(*input);
         if (!imported) {
-            reportError(console, kCommand, links::importErrorText(imported.error(), *input));
+            reportError(console, kCommand, ui::importErrorText(imported.error(), *input));
             return kFailure;
         }
         imported->forEach([&](std::string_view id) { ids.push_back(channel_qr::productIdFrom(id)); });

@@ -1,9 +1,9 @@
 #include "app/cli/command_line.h"
 #include "app/cli/progress.h"
-#include "tools/links/error_text.h"
 #include "tools/links/id_import.h"
 #include "tools/links/link_workbook.h"
 #include "tools/links/marketplace.h"
+#include "ui/error_text.h"
 
 #include <ostream>
 
@@ -65,7 +65,7 @@ int runLinks(const std::vector<std::string>& arguments, Console& console) {
         observer.progress = [&](std::uint64_t done, std::uint64_t total) { progress.update(done, total); };
         auto imported = links::importIdFile(idFile, observer);
         if (!imported) {
-            reportError(console, kCommand, links::importErrorText(imported.error(), idFile.string()));
+            reportError(console, kCommand, ui::importErrorText(imported.error(), idFile.string()));
             return kFailure;
         }
         rows.ids = std::move(*imported);
@@ -78,7 +78,7 @@ int runLinks(const std::vector<std::string>& arguments, Console& console) {
     links::TaskObserver observer;
     observer.progress = [&](std::uint64_t done, std::uint64_t total) { progress.update(done, total); };
     if (const auto written = links::writeLinkWorkbook(output, rows, observer); !written) {
-        reportError(console, kCommand, links::exportErrorText(written.error(), output));
+        reportError(console, kCommand, ui::exportErrorText(written.error(), output));
         return kFailure;
     }
     return kSuccess;

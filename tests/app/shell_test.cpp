@@ -1,8 +1,8 @@
 #include "app/shell/floating_window.h"
 #include "app/shell/main_window.h"
-#include "app/support/background_job.h"
-#include "app/support/latest_job.h"
 #include "message_recorder.h"
+#include "ui/background_job.h"
+#include "ui/latest_job.h"
 
 #include <QApplication>
 #include <QGroupBox>

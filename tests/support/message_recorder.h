@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/support/message_box.h"
+#include "ui/message_box.h"
 
 #include <QString>
 

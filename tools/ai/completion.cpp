@@ -1,5 +1,8 @@
 #include "tools/ai/completion.h"
 
+#include "text/url.h"
+#include "text/utf8.h"
+
 #include <cstdint>
 
 namespace ai {
@@ -7,35 +10,6 @@ namespace ai {
 namespace {
 
 constexpr std::string_view kCompletionPath = "/api/create-completion";
-
-// Length of the UTF-8 sequence starting at text[pos], or 0 when the bytes there are not a valid one
-// (overlong forms, surrogates and values beyond U+10FFFF included).
-std::size_t validUtf8Length(std::string_view text, std::size_t pos) {
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[pos + i]); };
-    const auto continuation = [&](std::size_t i) {
-        return pos + i < text.size() && (byte(i) & 0xC0) == 0x80;
-    };
-    const std::uint8_t lead = byte(0);
-    if (lead < 0x80)
-        return 1;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return continuation(1) ? 2 : 0;
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        if (!continuation(1) || !continuation(2))
-            return 0;
-        if ((lead == 0xE0 && byte(1) < 0xA0) || (lead == 0xED && byte(1) > 0x9F))
-            return 0;
-        return 3;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        if (!continuation(1) || !continuation(2) || !continuation(3))
-            return 0;
-        if ((lead == 0xF0 && byte(1) < 0x90) || (lead == 0xF4 && byte(1) > 0x8F))
-            return 0;
-        return 4;
-    }
-    return 0;
-}
 
 } // namespace
 
@@ -60,7 +34,7 @@ std::string jsonString(std::string_view text) {
         const char c = text[pos];
         const auto u = static_cast<std::uint8_t>(c);
         if (u >= 0x80) {
-            const std::size_t length = validUtf8Length(text, pos);
+            const std::size_t length = text::utf8SequenceLength(text, pos);
             if (length == 0) {
                 out += "\\ufffd";
                 ++pos;
@@ -121,25 +95,13 @@ std::string completionBody(Generator generator, std::string_view input) {
     return body;
 }
 
-std::string baseUrl(std::string_view hostOrUrl, std::string_view defaultScheme) {
-    std::string url;
-    if (hostOrUrl.find("://") == std::string_view::npos) {
-        url = defaultScheme;
-        url += "://";
-    }
-    url += hostOrUrl;
-    while (!url.empty() && url.back() == '/')
-        url.pop_back();
-    return url;
-}
-
 CompletionRequest completionRequest(Generator generator, std::string_view input,
                                     const ServiceConfig& config) {
     CompletionRequest request;
-    request.url = baseUrl(config.serviceHost, "https") + std::string(kCompletionPath);
+    request.url = text::baseUrl(config.serviceHost, "https") + std::string(kCompletionPath);
     request.body = completionBody(generator, input);
 
-    const std::string frontEnd = baseUrl(config.frontEndHost, "https");
+    const std::string frontEnd = text::baseUrl(config.frontEndHost, "https");
     // The browser's pseudo-headers (:authority, :method, :path, :scheme) are not header lines an HTTP
     // client can send, and Content-Length is the client's job: it must be the body's real length.
     // Compressed answers are left to the client's own Accept-Encoding, so the bytes arrive decoded.

@@ -40,10 +40,6 @@ struct CompletionRequest {
 
 CompletionRequest completionRequest(Generator generator, std::string_view input, const ServiceConfig& config);
 
-/// A base URL for `hostOrUrl`: a value with a scheme is taken as it is (minus a trailing slash),
-/// a bare host gets `defaultScheme`.
-std::string baseUrl(std::string_view hostOrUrl, std::string_view defaultScheme);
-
 /// The answer as the output box shows it: the whole body (UTF-8), every "。" ending a paragraph.
 std::string formatAnswer(std::string_view body);
 

@@ -1,5 +1,9 @@
 #include "tools/calculators/number_text.h"
 
+#include "text/blanks.h"
+
+#include <algorithm>
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -7,56 +11,13 @@
 namespace calculators {
 namespace {
 
-// Decodes one UTF-8 sequence at `pos`; returns the code point and advances `pos`, or returns -1 for a
-// malformed sequence (which simply ends the number).
-long nextCodePoint(std::string_view text, std::size_t& pos) {
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    int length = 0;
-    long codePoint = 0;
-    if (lead < 0x80) {
-        ++pos;
-        return lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        codePoint = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        codePoint = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        codePoint = lead & 0x07;
-    } else {
-        return -1;
-    }
-    if (pos + length > text.size())
-        return -1;
-    for (int i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[pos + i]);
-        if ((next & 0xC0) != 0x80)
-            return -1;
-        codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    pos += length;
-    return codePoint;
-}
-
 // The text as plain ASCII, full-width forms folded, up to the first character that can be no part of a
 // number anyway.
 std::string foldToAscii(std::string_view text) {
-    std::string ascii;
-    ascii.reserve(text.size());
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const long codePoint = nextCodePoint(text, pos);
-        if (codePoint >= 0 && codePoint < 0x80)
-            ascii.push_back(static_cast<char>(codePoint));
-        else if (codePoint >= 0xFF01 && codePoint <= 0xFF5E)
-            ascii.push_back(static_cast<char>(codePoint - 0xFF01 + 0x21));
-        else if (codePoint == 0x3000)
-            ascii.push_back(' ');
-        else
-            break;
-    }
+    std::string ascii = text::foldFullWidth(text);
+    const auto other =
+        std::ranges::find_if(ascii, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    ascii.erase(other, ascii.end());
     return ascii;
 }
 

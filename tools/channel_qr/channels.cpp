@@ -1,6 +1,7 @@
 #include "tools/channel_qr/channels.h"
 
 #include "net/endpoints.h"
+#include "text/blanks.h"
 
 namespace channel_qr {
 namespace {
@@ -15,23 +16,6 @@ std::string join(std::initializer_list<std::string_view> pieces) {
     for (const std::string_view piece : pieces)
         text += piece;
     return text;
-}
-
-// White space a pasted ID may carry: ASCII, and the ideographic and no-break spaces of Chinese input.
-constexpr std::string_view kSpaces[] = {" ", "\t", "\r", "\n", "\v", "\f", "\u3000", "\u00a0"};
-
-std::size_t leadingSpace(std::string_view text) {
-    for (const std::string_view space : kSpaces)
-        if (text.starts_with(space))
-            return space.size();
-    return 0;
-}
-
-std::size_t trailingSpace(std::string_view text) {
-    for (const std::string_view space : kSpaces)
-        if (text.ends_with(space))
-            return space.size();
-    return 0;
 }
 
 } // namespace
@@ -84,11 +68,7 @@ ChannelLinks channelLinks(std::string_view id) {
 }
 
 std::string productIdFrom(std::string_view text) {
-    while (const std::size_t length = leadingSpace(text))
-        text.remove_prefix(length);
-    while (const std::size_t length = trailingSpace(text))
-        text.remove_suffix(length);
-    return std::string(text);
+    return std::string(text::trimBlanks(text));
 }
 
 } // namespace channel_qr

@@ -1,55 +1,22 @@
 #include "tools/decoration/run_settings.h"
 
+#include "text/blanks.h"
+
 #include <cstdint>
 
 namespace decoration {
-namespace {
-
-constexpr std::string_view kFullWidthSpace = "\xE3\x80\x80";
-constexpr std::string_view kFullWidthDigitLead = "\xEF\xBC"; // U+FF10..U+FF19 are EF BC 90..99
-
-std::string_view withoutBlanks(std::string_view text) {
-    for (bool changed = true; changed;) {
-        changed = false;
-        if (text.starts_with(' ') || text.starts_with('\t')) {
-            text.remove_prefix(1);
-            changed = true;
-        } else if (text.starts_with(kFullWidthSpace)) {
-            text.remove_prefix(kFullWidthSpace.size());
-            changed = true;
-        }
-        if (text.ends_with(' ') || text.ends_with('\t')) {
-            text.remove_suffix(1);
-            changed = true;
-        } else if (text.ends_with(kFullWidthSpace)) {
-            text.remove_suffix(kFullWidthSpace.size());
-            changed = true;
-        }
-    }
-    return text;
-}
-
-} // namespace
 
 std::optional<int> parsePositiveWholeNumber(std::string_view utf8, int maximum) {
-    std::string_view text = withoutBlanks(utf8);
-    if (text.empty())
+    // Full-width digits and the ideographic space count as their ASCII forms.
+    const std::string folded = text::foldFullWidth(utf8);
+    const std::string_view digits = text::trimBlanks(folded);
+    if (digits.empty())
         return std::nullopt;
     std::int64_t value = 0;
-    while (!text.empty()) {
-        int digit = 0;
-        if (text.front() >= '0' && text.front() <= '9') {
-            digit = text.front() - '0';
-            text.remove_prefix(1);
-        } else if (text.size() >= 3 && text.starts_with(kFullWidthDigitLead) &&
-                   static_cast<unsigned char>(text[2]) >= 0x90 &&
-                   static_cast<unsigned char>(text[2]) <= 0x99) {
-            digit = static_cast<unsigned char>(text[2]) - 0x90;
-            text.remove_prefix(3);
-        } else {
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
             return std::nullopt;
-        }
-        value = value * 10 + digit;
+        value = value * 10 + (c - '0');
         if (value > maximum)
             return std::nullopt; // also keeps a long row of digits from overflowing
     }

@@ -1,6 +1,9 @@
 #include "tools/decoration/step_script.h"
 
 #include "platform/files.h"
+#include "text/ascii.h"
+#include "text/blanks.h"
+#include "text/utf8.h"
 
 #include <algorithm>
 #include <charconv>
@@ -56,32 +59,17 @@ constexpr KeyName kKeyNames[] = {
     {"down", 0x28},      {"insert", 0x2D},  {"delete", 0x2E}, {"del", 0x2E},
 };
 
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string lowered(std::string_view text) {
-    std::string result(text);
-    std::ranges::transform(result, result.begin(), lowerAscii);
-    return result;
-}
+using text::asciiLower;
+using text::trimBlanks;
 
 bool isSpace(char c) {
     return c == ' ' || c == '\t';
 }
 
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 std::vector<std::string_view> tokens(std::string_view text) {
     std::vector<std::string_view> result;
     while (true) {
-        text = trimmed(text);
+        text = trimBlanks(text);
         if (text.empty())
             return result;
         std::size_t end = 0;
@@ -100,57 +88,15 @@ std::optional<int> integerIn(std::string_view text, int low, int high) {
     return value;
 }
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing beyond U+10FFFF.
-std::optional<std::u32string> decodeUtf8(std::string_view text) {
-    std::u32string result;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int length = 0;
-        char32_t value = 0;
-        char32_t minimum = 0;
-        if (lead < 0x80) {
-            length = 1;
-            value = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            value = lead & 0x1F;
-            minimum = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            value = lead & 0x0F;
-            minimum = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            value = lead & 0x07;
-            minimum = 0x10000;
-        } else {
-            return std::nullopt;
-        }
-        if (i + length > text.size())
-            return std::nullopt;
-        for (int k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return std::nullopt;
-            value = (value << 6) | (next & 0x3F);
-        }
-        if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-            return std::nullopt;
-        result.push_back(value);
-        i += length;
-    }
-    return result;
-}
-
 std::expected<Step, ScriptError> parseLine(std::string_view line, int number) {
     const auto fault = [&] {
-        return std::unexpected(ScriptError{ScriptError::Kind::Syntax, number, std::string(trimmed(line))});
+        return std::unexpected(ScriptError{ScriptError::Kind::Syntax, number, std::string(trimBlanks(line))});
     };
-    const std::string_view body = trimmed(line);
+    const std::string_view body = trimBlanks(line);
     std::size_t keywordEnd = 0;
     while (keywordEnd < body.size() && !isSpace(body[keywordEnd]))
         ++keywordEnd;
-    const std::string keyword = lowered(body.substr(0, keywordEnd));
+    const std::string keyword = asciiLower(body.substr(0, keywordEnd));
     Step step;
     step.line = number;
 
@@ -158,11 +104,11 @@ std::expected<Step, ScriptError> parseLine(std::string_view line, int number) {
         // The text runs to the end of the line, '#' included; one blank separates it from the keyword.
         if (keywordEnd >= body.size())
             return fault();
-        std::optional<std::u32string> text = decodeUtf8(body.substr(keywordEnd + 1));
-        if (!text || text->empty())
+        std::optional<std::u32string> characters = text::decodeUtf8(body.substr(keywordEnd + 1));
+        if (!characters || characters->empty())
             return fault();
         step.kind = Step::Kind::Characters;
-        step.text = std::move(*text);
+        step.text = std::move(*characters);
         return step;
     }
 
@@ -178,7 +124,7 @@ std::expected<Step, ScriptError> parseLine(std::string_view line, int number) {
         if (step.keyCode == 0)
             return fault();
         if (arguments.size() == 2) {
-            if (lowered(arguments[1]) != "alt")
+            if (asciiLower(arguments[1]) != "alt")
                 return fault();
             step.systemKey = true;
         }
@@ -200,7 +146,7 @@ std::expected<Step, ScriptError> parseLine(std::string_view line, int number) {
         step.y = *y;
         step.kind = inWindow ? Step::Kind::ClickInWindow : Step::Kind::ClickOnScreen;
         if (arguments.size() == 3) {
-            const std::string button = lowered(arguments[2]);
+            const std::string button = asciiLower(arguments[2]);
             if (button == "right")
                 step.button = 2;
             else if (button != "left")
@@ -232,7 +178,7 @@ std::string_view defaultStepScriptText() {
 }
 
 std::uint32_t virtualKeyForName(std::string_view name) {
-    const std::string key = lowered(name);
+    const std::string key = asciiLower(name);
     if (key.size() > 2 && key.starts_with("0x")) {
         std::uint32_t code = 0;
         const auto [end, error] = std::from_chars(key.data() + 2, key.data() + key.size(), code, 16);
@@ -240,7 +186,7 @@ std::uint32_t virtualKeyForName(std::string_view name) {
                                                                                                       : 0;
     }
     if (key.size() == 1 && ((key[0] >= 'a' && key[0] <= 'z') || (key[0] >= '0' && key[0] <= '9')))
-        return static_cast<std::uint32_t>(key[0] >= 'a' ? key[0] - 'a' + 'A' : key[0]);
+        return static_cast<std::uint32_t>(text::upperAscii(key[0]));
     if (key.size() == 7 && key.starts_with("numpad") && key[6] >= '0' && key[6] <= '9')
         return 0x60 + static_cast<std::uint32_t>(key[6] - '0');
     if (key.size() >= 2 && key[0] == 'f')
@@ -265,7 +211,7 @@ std::expected<StepList, ScriptError> parseStepScript(std::string_view text) {
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
         if (line.ends_with('\r'))
             line.remove_suffix(1);
-        const std::string_view body = trimmed(line);
+        const std::string_view body = trimBlanks(line);
         if (body.empty() || body.starts_with('#'))
             continue;
         std::expected<Step, ScriptError> step = parseLine(line, number);

@@ -1,6 +1,8 @@
 #include "tools/links/id_import.h"
 
 #include "platform/file_descriptor.h"
+#include "text/charset.h"
+#include "text/utf8.h"
 #include "tools/links/plain_line_scan.h"
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
-#include <iconv.h>
 #include <limits>
 #include <optional>
 #include <sys/mman.h>
@@ -28,7 +29,6 @@ constexpr std::uint64_t kMaxText = kMaxIdTextBytes;
 constexpr std::size_t kReadChunk = std::size_t{1} << 20;  // scanned while still in cache
 constexpr std::size_t kCheckEvery = std::size_t{4} << 20; // bytes between progress reports and stop checks
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD
 
 std::unexpected<ImportError> failure(ImportFailure kind, int systemError = 0) {
     return std::unexpected(ImportError{kind, systemError});
@@ -47,90 +47,16 @@ void adviseHugePages(const void* data, std::size_t size) {
         ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
-// Length of the well-formed UTF-8 sequence at `pos` (whose first byte is 0x80 or above), 0 if none.
-std::size_t sequenceLength(const unsigned char* p, std::size_t pos, std::size_t end) {
-    const unsigned char lead = p[pos];
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            low = 0xA0; // overlong
-        else if (lead == 0xED)
-            high = 0x9F; // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            low = 0x90; // overlong
-        else if (lead == 0xF4)
-            high = 0x8F; // beyond U+10FFFF
-    } else {
-        return 0;
-    }
-    if (end - pos < length || p[pos + 1] < low || p[pos + 1] > high)
-        return 0;
-    for (std::size_t k = 2; k < length; ++k)
-        if ((p[pos + k] & 0xC0) != 0x80)
-            return 0;
-    return length;
-}
-
-// Keeps every well-formed UTF-8 sequence and replaces each stray byte with U+FFFD.
-std::string repairUtf8(std::string_view in) {
-    const auto* p = reinterpret_cast<const unsigned char*>(in.data());
-    std::string out;
-    out.reserve(in.size() + in.size() / 2);
-    std::size_t pos = 0;
-    while (pos < in.size()) {
-        if (p[pos] < 0x80) {
-            out += static_cast<char>(p[pos++]);
-        } else if (const std::size_t length = sequenceLength(p, pos, in.size())) {
-            out.append(in.substr(pos, length));
-            pos += length;
-        } else {
-            out += kReplacement;
-            ++pos;
-        }
-    }
-    return out;
-}
-
-// GBK to UTF-8; a byte that starts no GBK character becomes U+FFFD and decoding goes on after it, so
-// a damaged character never swallows the line feed behind it.
+// GBK to UTF-8 by the converter's policy: a byte that starts no GBK character becomes U+FFFD and
+// decoding goes on after it, so a damaged character never swallows the line feed behind it.
 std::string gbkToUtf8(std::string_view in) {
-    iconv_t converter = ::iconv_open("UTF-8", "GBK");
-    if (converter == reinterpret_cast<iconv_t>(-1)) {
-        // No GBK tables installed: keep what is certain (ASCII) and mark the rest.
-        std::string out;
-        for (const char byte : in)
-            out += static_cast<unsigned char>(byte) < 0x80 ? std::string_view(&byte, 1) : kReplacement;
-        return out;
-    }
-    std::string out(in.size() + in.size() / 2 + 16, '\0');
-    char* input = const_cast<char*>(in.data()); // iconv's signature; the input is only read
-    std::size_t inputLeft = in.size();
-    std::size_t written = 0;
-    while (inputLeft > 0) {
-        char* output = out.data() + written;
-        std::size_t outputLeft = out.size() - written;
-        const std::size_t result = ::iconv(converter, &input, &inputLeft, &output, &outputLeft);
-        written = out.size() - outputLeft;
-        if (result != static_cast<std::size_t>(-1))
-            break;
-        if (errno == E2BIG || out.size() - written < kReplacement.size()) {
-            out.resize(out.size() * 2);
-            continue;
-        }
-        // EILSEQ or EINVAL (a lead byte cut off by the end): one replacement character for one byte.
-        out.replace(written, kReplacement.size(), kReplacement);
-        written += kReplacement.size();
-        ++input;
-        --inputLeft;
-    }
-    ::iconv_close(converter);
-    out.resize(written);
+    if (std::optional<std::string> decoded = text::convertCharset(in, "GBK", "UTF-8"))
+        return std::move(*decoded);
+    // No GBK tables installed: keep what is certain (ASCII) and mark the rest.
+    std::string out;
+    for (const char byte : in)
+        out += static_cast<unsigned char>(byte) < 0x80 ? std::string_view(&byte, 1)
+                                                       : text::kReplacementCharacter;
     return out;
 }
 
@@ -139,7 +65,8 @@ std::string gbkToUtf8(std::string_view in) {
 // byte, or `stop`), or kNotValid.
 std::size_t checkNonAsciiRun(const unsigned char* p, std::size_t pos, std::size_t stop, std::size_t end) {
     while (pos < stop && p[pos] >= 0x80) {
-        const std::size_t length = sequenceLength(p, pos, end);
+        const std::size_t length =
+            text::utf8SequenceLength(std::string_view(reinterpret_cast<const char*>(p), end), pos);
         if (length == 0)
             return kNotValid;
         pos += length;
@@ -324,7 +251,7 @@ public:
             if (observer.shouldStop())
                 return failure(ImportFailure::Cancelled);
             const std::string_view content = std::string_view(text).substr(m_start, end - m_start);
-            std::string decoded = m_marked ? repairUtf8(content) : gbkToUtf8(content);
+            std::string decoded = m_marked ? text::repairUtf8(content) : gbkToUtf8(content);
             if (decoded.size() > kMaxText)
                 return failure(ImportFailure::TooLarge);
             text = std::move(decoded);

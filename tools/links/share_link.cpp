@@ -1,11 +1,11 @@
 #include "tools/links/share_link.h"
 
-#include "net/text.h"
+#include "text/ascii.h"
+#include "text/conversion.h"
+#include "text/utf8.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
-#include <functional>
 
 namespace links {
 namespace {
@@ -22,12 +22,8 @@ bool isLinkCharacter(char c) {
 
 bool startsWithScheme(std::string_view text) {
     constexpr std::array kSchemes{std::string_view("http://"), std::string_view("https://")};
-    return std::ranges::any_of(kSchemes, [&](std::string_view scheme) {
-        return text.size() >= scheme.size() &&
-               std::ranges::equal(text.substr(0, scheme.size()), scheme, [](char a, char b) {
-                   return std::tolower(static_cast<unsigned char>(a)) == b;
-               });
-    });
+    return std::ranges::any_of(
+        kSchemes, [&](std::string_view scheme) { return text::startsWithIgnoringAsciiCase(text, scheme); });
 }
 
 // The link that ends where `before` ends: the link characters at its end, from the last scheme among
@@ -44,12 +40,6 @@ std::string_view linkAtEnd(std::string_view before) {
     return link;
 }
 
-// The 1-based character position of byte `offset`, as the text helpers count positions.
-int characterPosition(std::string_view text, std::size_t offset) {
-    const auto continuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
-    return 1 + static_cast<int>(std::ranges::count_if(text.substr(0, offset), std::not_fn(continuation)));
-}
-
 } // namespace
 
 std::string trimShareLink(std::string_view text) {
@@ -58,12 +48,13 @@ std::string trimShareLink(std::string_view text) {
         if (end == std::string_view::npos)
             return {};
         // B of the trim: the text before the end marker, searching from the current place.
-        const std::string before = net::TextBefore(text, kShareLinkEndMarker, characterPosition(text, from));
+        const std::string before =
+            text::TextBefore(text, kShareLinkEndMarker, text::characterPositionAt(text, from));
         const std::string_view link = linkAtEnd(before);
         const std::size_t page = link.find(kShareLinkPageMarker);
         // A of the trim (the query after the last page marker) must not be empty.
         if (page != std::string_view::npos && page > 0 &&
-            !net::TextAfterLast(link, kShareLinkPageMarker).empty())
+            !text::TextAfterLast(link, kShareLinkPageMarker).empty())
             return std::string(link);
         from = end + 1;
     }

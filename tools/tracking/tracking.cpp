@@ -1,7 +1,9 @@
 #include "tools/tracking/tracking.h"
 
 #include "net/regex_matcher.h"
-#include "net/text.h"
+#include "text/conversion.h"
+#include "text/search.h"
+#include "text/url.h"
 
 namespace tracking {
 
@@ -23,22 +25,12 @@ constexpr std::string_view kEventJoint1 = "\",\"context\":\"";
 constexpr std::string_view kEventPattern2 = "-(\\d{4})([\\s\\S]*?)时间：";
 constexpr std::string_view kEventLabel2 = "事件：";
 
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-    for (std::size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
-        text.replace(pos, from.size(), to);
+// Interface 1 is a web site and interface 2 an API, both over plain HTTP unless the host says otherwise.
+std::string baseUrl(std::string_view hostOrUrl) {
+    return text::baseUrl(hostOrUrl, "http");
 }
 
 } // namespace
-
-std::string baseUrl(std::string_view hostOrUrl) {
-    std::string url;
-    if (hostOrUrl.find("://") == std::string_view::npos)
-        url = "http://";
-    url += hostOrUrl;
-    while (!url.empty() && url.back() == '/')
-        url.pop_back();
-    return url;
-}
 
 std::string urlPiece(std::string_view text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -68,7 +60,7 @@ net::WebRequestOptions companyRequest(std::string_view siteHost, std::string_vie
 }
 
 std::string companyCode(std::string_view answer) {
-    return net::TextBetween(answer, kCompanyStart, kCompanyEnd);
+    return text::TextBetween(answer, kCompanyStart, kCompanyEnd);
 }
 
 net::WebRequestOptions timeRequest(std::string_view timeHost) {
@@ -79,7 +71,7 @@ net::WebRequestOptions timeRequest(std::string_view timeHost) {
 }
 
 std::string timeValue(std::string_view page) {
-    return net::TextBetween(page, kTimeStart, kTimeEnd);
+    return text::TextBetween(page, kTimeStart, kTimeEnd);
 }
 
 net::WebRequestOptions eventsRequest(std::string_view siteHost, std::string_view number,
@@ -118,16 +110,23 @@ std::expected<std::string, ExtractError> extractEvents(Interface which, std::str
         }
     }
     if (which == Interface::First)
-        replaceAll(events, kEventJoint1, "");
-    else
-        replaceAll(events, kEventLabel2, "   ");
-    return events;
+        return text::replaceAll(events, kEventJoint1, "");
+    return text::replaceAll(events, kEventLabel2, "   ");
 }
 
 std::string companyLine(Interface which, std::string_view code) {
     if (which == Interface::Second)
         return "接口2不支持";
     return "系统返回：" + std::string(code);
+}
+
+Fetch webFetch(std::function<bool()> stopRequested) {
+    return [stopRequested = std::move(stopRequested)](net::WebRequestOptions options) {
+        if (stopRequested && stopRequested())
+            return net::WebAnswer{.failed = true, .error = "abandoned"};
+        options.stopRequested = stopRequested;
+        return net::WebRequest(options);
+    };
 }
 
 QueryResult runQuery(Interface which, std::string_view number, const Hosts& hosts, const Fetch& fetch,
@@ -143,15 +142,15 @@ QueryResult runQuery(Interface which, std::string_view number, const Hosts& host
     if (which == Interface::First) {
         // The tracking site answers in GBK; the time page is plain ASCII, read the same way.
         const std::string code =
-            companyCode(net::ConvertCharset(fetch(companyRequest(hosts.site, number)).body, "GBK", "UTF-8"));
+            companyCode(text::ConvertCharset(fetch(companyRequest(hosts.site, number)).body, "GBK", "UTF-8"));
         announce(companyLine(which, code));
         const std::string time =
-            timeValue(net::ConvertCharset(fetch(timeRequest(hosts.time)).body, "GBK", "UTF-8"));
-        answer = net::UnescapeText(
-            net::ConvertCharset(fetch(eventsRequest(hosts.site, number, code, time)).body, "GBK", "UTF-8"));
+            timeValue(text::ConvertCharset(fetch(timeRequest(hosts.time)).body, "GBK", "UTF-8"));
+        answer = text::UnescapeText(
+            text::ConvertCharset(fetch(eventsRequest(hosts.site, number, code, time)).body, "GBK", "UTF-8"));
     } else {
         // Passing UTF-8 through the converter turns stray bytes into U+FFFD before the search.
-        answer = net::ConvertCharset(fetch(interface2Request(hosts.api, number)).body, "UTF-8", "UTF-8");
+        answer = text::ConvertCharset(fetch(interface2Request(hosts.api, number)).body, "UTF-8", "UTF-8");
         announce(companyLine(which, {}));
     }
 

@@ -34,10 +34,6 @@ struct Hosts {
     std::string api;  ///< interface 2
 };
 
-/// A base URL for `hostOrUrl`: a value with a scheme is taken as it is (minus a trailing slash),
-/// a bare host is reached over plain HTTP.
-std::string baseUrl(std::string_view hostOrUrl);
-
 /// `text` with every byte outside the unreserved URL characters percent-encoded, so that a number
 /// (or a value taken from an answer) never changes the path or the query it is put into.
 std::string urlPiece(std::string_view text);
@@ -63,6 +59,10 @@ std::string companyLine(Interface which, std::string_view code);
 
 /// The HTTP exchange, replaceable in tests.
 using Fetch = std::function<net::WebAnswer(const net::WebRequestOptions&)>;
+
+/// The real exchange. Once `stopRequested` (when set) says yes, a running request stops and later ones
+/// are not sent: they fail at once.
+Fetch webFetch(std::function<bool()> stopRequested = {});
 
 /// What a query shows: the company line, and the result text (banner and events) or why there is none.
 struct QueryResult {

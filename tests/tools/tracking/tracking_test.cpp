@@ -2,7 +2,7 @@
 
 #include "tracking_data.h"
 
-#include "net/text.h"
+#include "text/conversion.h"
 
 #include <gtest/gtest.h>
 

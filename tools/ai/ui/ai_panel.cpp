@@ -1,15 +1,14 @@
 #include "tools/ai/ui/ai_panel.h"
 
-#include "app/support/background_job.h"
-#include "app/support/message_box.h"
 #include "net/endpoints.h"
 #include "tools/ai/completion_client.h"
+#include "ui/background_job.h"
+#include "ui/message_box.h"
+#include "ui/widgets.h"
 
-#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -28,13 +27,7 @@ constexpr qsizetype kMaxShownCharacters = 100000;
 
 // The answer as the output box shows it, made on the worker so that the UI thread only sets it.
 QString shownAnswer(const std::string& body) {
-    QString text = QString::fromStdString(ai::formatAnswer(body));
-    if (text.size() > kMaxShownCharacters) {
-        text.truncate(kMaxShownCharacters);
-        if (text.back().isHighSurrogate())
-            text.chop(1);
-    }
-    return text;
+    return ui::limitedText(ai::formatAnswer(body), kMaxShownCharacters);
 }
 
 } // namespace
@@ -96,7 +89,8 @@ void AiPanel::buildPage(QTabWidget* tabs, GeneratorUi& generator, const Generato
     generator.input->setObjectName(QString::fromUtf16(description.inputName));
     generator.input->setMinimumHeight(32);
     generator.input->setCursorPosition(0);
-    generator.input->installEventFilter(this);
+    // The prompt is real text in the box; the first click into it clears it for typing.
+    ui::clearOnPress(generator.input, generator.placeholder);
 
     generator.button = new QPushButton(QStringLiteral("生成"), page);
     generator.button->setObjectName(QString::fromUtf16(description.buttonName));
@@ -128,18 +122,6 @@ void AiPanel::buildPage(QTabWidget* tabs, GeneratorUi& generator, const Generato
 void AiPanel::setClock(const ai::Cooldown::Clock& clock) {
     for (GeneratorUi& generator : m_generators)
         generator.cooldown.setClock(clock);
-}
-
-bool AiPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        for (GeneratorUi& generator : m_generators) {
-            // The prompt is real text in the box; the first click into it clears it for typing.
-            if (watched == generator.input && generator.input->text() == generator.placeholder)
-                generator.input->clear();
-        }
-    }
-    return QGroupBox::eventFilter(watched, event);
 }
 
 void AiPanel::generate(GeneratorUi& generator) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/support/latest_job.h"
 #include "tools/ai/completion.h"
 #include "tools/ai/cooldown.h"
+#include "ui/latest_job.h"
 
 #include <QGroupBox>
 #include <QPointer>
@@ -24,9 +24,6 @@ public:
 
     /// Replaces the clock the cool-downs ask, so tests can move time forward without waiting.
     void setClock(const ai::Cooldown::Clock& clock);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct GeneratorUi {

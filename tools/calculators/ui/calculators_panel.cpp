@@ -1,17 +1,16 @@
 #include "tools/calculators/ui/calculators_panel.h"
 
-#include "app/support/message_box.h"
 #include "tools/calculators/price_calculators.h"
+#include "ui/message_box.h"
+#include "ui/widgets.h"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -238,7 +237,7 @@ QGroupBox* CalculatorsPanel::buildFinalPrice() {
 
     m_listedPrice = makeEdit(inner, "编辑框17");
     // A press in the price box empties it, so a new price can be typed at once.
-    m_listedPrice->installEventFilter(this);
+    ui::clearOnPress(m_listedPrice);
     priceLine(m_listedPrice, "活动挂牌价格：", "元");
 
     // Each offer: its caption on one line, then 满 threshold 减 amount, with the switches to the right.
@@ -301,13 +300,6 @@ QGroupBox* CalculatorsPanel::buildFinalPrice() {
     // Only the price and the result: the offers stay as they were set.
     connect(clear, &QPushButton::clicked, this, [this] { clearBoxes({m_finalPrice, m_listedPrice}); });
     return outer;
-}
-
-bool CalculatorsPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_listedPrice && event->type() == QEvent::MouseButtonPress &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-        m_listedPrice->clear(); // the press itself goes on and places the caret
-    return QWidget::eventFilter(watched, event);
 }
 
 void CalculatorsPanel::computeDiscountRate() {

@@ -13,9 +13,6 @@ class CalculatorsPanel : public QWidget {
 public:
     explicit CalculatorsPanel(QWidget* pageBox);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     QGroupBox* buildDiscountedPrice();
     QGroupBox* buildDiscountRate();

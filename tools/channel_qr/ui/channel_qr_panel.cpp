@@ -1,14 +1,14 @@
 #include "tools/channel_qr/ui/channel_qr_panel.h"
 
-#include "app/support/background_job.h"
-#include "app/support/message_box.h"
 #include "platform/run_directory.h"
+#include "ui/background_job.h"
+#include "ui/message_box.h"
+#include "ui/widgets.h"
 
 #include <QByteArray>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 
@@ -16,14 +16,7 @@ namespace {
 
 using channel_qr::kChannelCount;
 
-QString fromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QString displayPath(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return QString::fromUtf8(reinterpret_cast<const char*>(text.data()), static_cast<qsizetype>(text.size()));
-}
+using ui::fromUtf8;
 
 // Two rows of five boxes fill the page width; the rows sit close together so that the ID box, the
 // buttons and the group below them still fit into the page's 598 pixels.
@@ -101,7 +94,8 @@ ChannelQrPanel::ChannelQrPanel(QWidget* pageBox, PictureMaker makePicture)
     m_idBox = new QLineEdit(QStringLiteral("在这输入商品ID"), this);
     m_idBox->setObjectName(QStringLiteral("编辑框41"));
     m_idBox->setGeometry(kControlsLeft, kBottomTop, kControlsWidth, 32);
-    m_idBox->installEventFilter(this);
+    // Every left press empties the ID box; the press still goes on to place the caret.
+    ui::clearOnPress(m_idBox);
 
     auto* generateButton = new QPushButton(QStringLiteral("生成渠道二维码"), this);
     generateButton->setObjectName(QStringLiteral("按钮19"));
@@ -112,14 +106,6 @@ ChannelQrPanel::ChannelQrPanel(QWidget* pageBox, PictureMaker makePicture)
     m_saveButton->setObjectName(QStringLiteral("按钮20"));
     m_saveButton->setGeometry(kControlsLeft, kBottomTop + 86, kControlsWidth, 40);
     connect(m_saveButton, &QPushButton::clicked, this, &ChannelQrPanel::save);
-}
-
-bool ChannelQrPanel::eventFilter(QObject* watched, QEvent* event) {
-    // Every left press empties the ID box; the press still goes on to place the caret.
-    if (watched == m_idBox && event->type() == QEvent::MouseButtonPress &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-        m_idBox->clear();
-    return QWidget::eventFilter(watched, event);
 }
 
 void ChannelQrPanel::generate() {
@@ -208,7 +194,7 @@ void ChannelQrPanel::save() {
             if (!saved) {
                 ui::showMessage(this,
                                 QStringLiteral("二维码没有保存成功，无法写入：\n%1\n原因：%2")
-                                    .arg(displayPath(saved.error().path), fromUtf8(saved.error().reason)),
+                                    .arg(ui::fromPath(saved.error().path), fromUtf8(saved.error().reason)),
                                 QStringLiteral("保存失败"), ui::MessageIcon::Error);
                 return;
             }

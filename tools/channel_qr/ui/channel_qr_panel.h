@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/support/latest_job.h"
 #include "tools/channel_qr/channel_pictures.h"
+#include "ui/latest_job.h"
 
 #include <QWidget>
 
@@ -36,9 +36,6 @@ Q_SIGNALS:
     void generationFinished();
     /// A save has ended (its message follows).
     void saveFinished();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void generate();

@@ -1,12 +1,13 @@
 #include "tools/decoration/ui/decoration_panel.h"
 
-#include "app/support/background_job.h"
-#include "app/support/message_box.h"
 #include "platform/run_directory.h"
 #include "platform/window_input.h"
 #include "tools/decoration/page_runner.h"
 #include "tools/decoration/run_settings.h"
 #include "tools/decoration/step_script.h"
+#include "ui/background_job.h"
+#include "ui/message_box.h"
+#include "ui/widgets.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -45,18 +46,7 @@ QPushButton* addButton(QWidget* parent, const QString& name, const QString& capt
     return button;
 }
 
-QString fromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QString pathText(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return fromUtf8(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
-}
-
-std::filesystem::path utf8Path(std::string_view text) {
-    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
-}
+using ui::fromUtf8;
 
 QString settingsProblem(const decoration::SettingsError& error) {
     switch (error.field) {
@@ -219,11 +209,11 @@ void DecorationPanel::start() {
         return;
     }
     const std::filesystem::path scriptPath =
-        platform::runDirectory() / utf8Path(decoration::kStepScriptFileName);
+        platform::runDirectory() / ui::toPath(fromUtf8(decoration::kStepScriptFileName));
     const auto steps = decoration::loadStepScript(scriptPath);
     if (!steps) {
         const bool unreadable = steps.error().kind == decoration::ScriptError::Kind::Unreadable;
-        ui::showMessage(this, scriptProblem(steps.error(), pathText(scriptPath)),
+        ui::showMessage(this, scriptProblem(steps.error(), ui::fromPath(scriptPath)),
                         QStringLiteral("步骤文件有误"),
                         unreadable ? ui::MessageIcon::Error : ui::MessageIcon::Warning);
         return;

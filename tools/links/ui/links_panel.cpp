@@ -1,16 +1,16 @@
 #include "tools/links/ui/links_panel.h"
 
-#include "app/support/background_job.h"
-#include "app/support/message_box.h"
 #include "platform/run_directory.h"
-#include "tools/links/error_text.h"
 #include "tools/links/id_import.h"
 #include "tools/links/link_workbook.h"
 #include "tools/links/ui/link_list_model.h"
+#include "ui/background_job.h"
+#include "ui/error_text.h"
+#include "ui/message_box.h"
+#include "ui/widgets.h"
 
 #include <QButtonGroup>
 #include <QEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -44,13 +44,8 @@ constexpr std::array kChoices{
 
 const QString kInitialStatus = QStringLiteral("先勾选要生成的地址选项，再导入ID");
 
-QString fromPath(const std::filesystem::path& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path.native()));
-}
-
-std::filesystem::path toPath(const QString& path) {
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
+using ui::fromPath;
+using ui::toPath;
 
 QString defaultChooseFile(QWidget* parent, const QString& directory, const QString& filter) {
     QFileDialog dialog(parent);
@@ -251,9 +246,8 @@ void LinksPanel::startImport(const std::filesystem::path& path, links::LinkTempl
                 if (!m_importDelivering) // an empty file still replaces the list
                     m_model->restart(link);
             } else if (result.error().failure != links::ImportFailure::Cancelled) {
-                ui::showMessage(this,
-                                QString::fromStdString(links::importErrorText(result.error(), shownPath)), {},
-                                ui::MessageIcon::Error);
+                ui::showMessage(this, QString::fromStdString(ui::importErrorText(result.error(), shownPath)),
+                                {}, ui::MessageIcon::Error);
             }
             m_importDelivering = false;
             Q_EMIT importFinished();
@@ -310,8 +304,8 @@ void LinksPanel::exportLinks() {
             if (result)
                 ui::showMessage(this, QStringLiteral("导出成功！"), {}, ui::MessageIcon::Information);
             else if (result.error().failure != links::ExportFailure::Cancelled)
-                ui::showMessage(this, QString::fromStdString(links::exportErrorText(result.error(), target)),
-                                {}, ui::MessageIcon::Error);
+                ui::showMessage(this, QString::fromStdString(ui::exportErrorText(result.error(), target)), {},
+                                ui::MessageIcon::Error);
             Q_EMIT exportFinished();
         });
 }

@@ -1,9 +1,9 @@
 #include "tools/tracking/ui/tracking_panel.h"
 
-#include "app/support/background_job.h"
-#include "app/support/message_box.h"
 #include "net/endpoints.h"
-#include "net/web_request.h"
+#include "ui/background_job.h"
+#include "ui/message_box.h"
+#include "ui/widgets.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -24,17 +24,6 @@ tracking::Hosts hosts() {
 constexpr qsizetype kMaxResultCharacters = 100000;
 // A company code is a short word; the label gets no more than this of whatever stands there.
 constexpr qsizetype kMaxCompanyLineCharacters = 100;
-
-// `text` (UTF-8) as shown, at most `limit` characters, made on the worker so the UI thread only sets it.
-QString shownText(const std::string& text, qsizetype limit) {
-    QString shown = QString::fromStdString(text);
-    if (shown.size() > limit) {
-        shown.truncate(limit);
-        if (shown.back().isHighSurrogate())
-            shown.chop(1);
-    }
-    return shown;
-}
 
 QString errorText(tracking::ExtractError error) {
     switch (error) {
@@ -122,23 +111,18 @@ void TrackingPanel::query() {
             // stops and its later requests are not sent, instead of holding a worker until it ends.
             const auto abandoned = [&context, &overtaken] { return context.stopRequested() || overtaken(); };
             const tracking::QueryResult outcome = tracking::runQuery(
-                which, number, hosts,
-                [&abandoned](net::WebRequestOptions options) {
-                    if (abandoned())
-                        return net::WebAnswer{.failed = true, .error = "abandoned"};
-                    options.stopRequested = abandoned;
-                    return net::WebRequest(options);
-                },
+                which, number, hosts, tracking::webFetch(abandoned),
                 [this, &context, queryNumber](const std::string& line) {
                     // Runs on the UI thread, and only while this panel lives.
-                    context.postToUi([this, queryNumber, text = shownText(line, kMaxCompanyLineCharacters)] {
-                        if (m_queries.isLatest(queryNumber))
-                            m_companyLine->setText(text);
-                    });
+                    context.postToUi(
+                        [this, queryNumber, text = ui::limitedText(line, kMaxCompanyLineCharacters)] {
+                            if (m_queries.isLatest(queryNumber))
+                                m_companyLine->setText(text);
+                        });
                 });
             if (!outcome.result)
                 return std::unexpected(outcome.result.error());
-            return shownText(*outcome.result, kMaxResultCharacters);
+            return ui::limitedText(*outcome.result, kMaxResultCharacters);
         },
         [this, queryNumber](const ShownResult& shown) {
             if (m_queries.isLatest(queryNumber))

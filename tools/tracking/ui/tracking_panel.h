@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/support/latest_job.h"
 #include "tools/tracking/tracking.h"
+#include "ui/latest_job.h"
 
 #include <QString>
 #include <QWidget>

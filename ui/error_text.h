@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <string>
 
-namespace links {
+namespace ui {
 
 /// The user's words for a failed import of `path` (empty for a cancelled one). Both the window and the
 /// command line show these, so the two always say the same.
-std::string importErrorText(const ImportError& error, const std::string& path);
+std::string importErrorText(const links::ImportError& error, const std::string& path);
 
 /// The user's words for a failed export to `target` (empty for a cancelled one).
-std::string exportErrorText(const ExportError& error, const std::filesystem::path& target);
+std::string exportErrorText(const links::ExportError& error, const std::filesystem::path& target);
 
-} // namespace links
+} // namespace ui

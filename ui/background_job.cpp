@@ -1,4 +1,4 @@
-#include "app/support/background_job.h"
+#include "ui/background_job.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>

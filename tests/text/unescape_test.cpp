@@ -1,4 +1,4 @@
-#include "net/text.h"
+#include "text/conversion.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ struct Case {
 void expectRows(const Case* begin, const Case* end) {
     for (const Case* row = begin; row != end; ++row) {
         SCOPED_TRACE(row->name);
-        EXPECT_EQ(net::UnescapeText(row->input), row->expected);
+        EXPECT_EQ(text::UnescapeText(row->input), row->expected);
     }
 }
 

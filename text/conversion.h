@@ -1,17 +1,18 @@
 #pragma once
 
-// Small conversions and extractions shared by the network tools. Text is UTF-8; other character
-// sets appear only at the edges, through ConvertCharset. Positions count characters from 1, and no
-// search ever matches inside a character. Case-insensitive comparison folds ASCII letters only.
+// The text conversions and extractions of the Part on text conversion, under their names. Text is
+// UTF-8; other character sets appear only at the edges, through ConvertCharset. Positions count
+// characters from 1, and no search ever matches inside a character. Case-insensitive comparison folds
+// ASCII letters only.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace net {
+namespace text {
 
-/// Converts `bytes` from `source` to `target` (empty names mean "UTF-8" and "GBK"); invalid input
-/// becomes U+FFFD, characters the target cannot hold become "?", an unknown character set gives "".
+/// Converts `bytes` from `source` to `target` (empty names mean "UTF-8" and "GBK") by the policy of
+/// convertCharset (text/charset.h); an unknown character set gives "".
 std::string ConvertCharset(std::string_view bytes, std::string_view source = "UTF-8",
                            std::string_view target = "GBK");
 
@@ -44,4 +45,4 @@ std::string HeaderName(std::string_view line);
 /// The part of a header line after its first ":", trimmed; "" when the line has no ":".
 std::string HeaderValue(std::string_view line);
 
-} // namespace net
+} // namespace text

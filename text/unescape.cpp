@@ -1,13 +1,13 @@
 // UnescapeText: a plain decoder in three passes that give the results a script engine would give
 // for "unescape('<text>')", without ever handing the text to one. Anything that is not a complete
 // escape is copied unchanged.
-#include "net/text.h"
+#include "text/conversion.h"
 
-#include "net/text_internal.h"
+#include "text/utf8.h"
 
 #include <string>
 
-namespace net {
+namespace text {
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
@@ -50,45 +50,15 @@ void appendCodePoint(std::u16string& out, char32_t code) {
 std::u16string toUtf16(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        char32_t code = 0;
-        char32_t minimum = 0;
-        if (byte < 0x80) {
-            length = 1;
-            code = byte;
-        } else if (byte >= 0xC2 && byte <= 0xDF) {
-            length = 2;
-            code = byte & 0x1F;
-            minimum = 0x80;
-        } else if (byte >= 0xE0 && byte <= 0xEF) {
-            length = 3;
-            code = byte & 0x0F;
-            minimum = 0x800;
-        } else if (byte >= 0xF0 && byte <= 0xF4) {
-            length = 4;
-            code = byte & 0x07;
-            minimum = 0x10000;
-        }
-        bool wellFormed = length > 0 && i + length <= text.size();
-        for (std::size_t k = 1; wellFormed && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                wellFormed = false;
-            else
-                code = (code << 6) | (next & 0x3F);
-        }
-        if (wellFormed && (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)))
-            wellFormed = false;
-        if (!wellFormed) {
+    for (std::size_t i = 0; i < text.size();) {
+        const Utf8Character character = decodeUtf8At(text, i);
+        if (character.length == 0) {
             out.push_back(kReplacement);
             ++i;
             continue;
         }
-        appendCodePoint(out, code);
-        i += length;
+        appendCodePoint(out, character.code);
+        i += character.length;
     }
     return out;
 }
@@ -100,10 +70,10 @@ std::string toUtf8(const std::u16string& units) {
         const char16_t unit = units[i];
         if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
             units[i + 1] <= 0xDFFF) {
-            detail::appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+            appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00));
             ++i;
         } else {
-            detail::appendUtf8(out, unit); // a lone surrogate comes out as U+FFFD
+            appendUtf8(out, unit); // a lone surrogate comes out as U+FFFD
         }
     }
     return out;
@@ -222,4 +192,4 @@ std::string UnescapeText(std::string_view text) {
     return toUtf8(decodePercentEscapes(decodeLiteralEscapes(units)));
 }
 
-} // namespace net
+} // namespace text

@@ -1,4 +1,5 @@
-#include "net/text.h"
+#include "text/conversion.h"
+#include "text/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ TEST(ConvertCharset, ConvertsBetweenUtf8GbkAndUtf16) {
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(net::ConvertCharset(row.input, row.source, row.target), row.expected);
+        EXPECT_EQ(text::ConvertCharset(row.input, row.source, row.target), row.expected);
     }
 }
 
@@ -55,9 +56,9 @@ TEST(ConvertCharset, RoundTripsEveryGbkCharacterOfALongText) {
     std::string text;
     for (int i = 0; i < 2000; ++i)
         text += "价格￥" + std::to_string(i) + "元，包邮！\r\n";
-    const std::string gbk = net::ConvertCharset(text, "UTF-8", "GBK");
+    const std::string gbk = text::ConvertCharset(text, "UTF-8", "GBK");
     EXPECT_LT(gbk.size(), text.size());
-    EXPECT_EQ(net::ConvertCharset(gbk, "GBK", "UTF-8"), text);
+    EXPECT_EQ(text::ConvertCharset(gbk, "GBK", "UTF-8"), text);
 }
 
 TEST(DecodeUtf16, DecodesLittleEndianUnits) {
@@ -73,7 +74,7 @@ TEST(DecodeUtf16, DecodesLittleEndianUnits) {
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(net::DecodeUtf16(row.input), row.expected);
+        EXPECT_EQ(text::DecodeUtf16(row.input), row.expected);
     }
 }
 
@@ -104,7 +105,7 @@ TEST(SplitText, FollowsThePieceRules) {
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(net::SplitText(row.text, row.separator), row.expected);
+        EXPECT_EQ(text::SplitText(row.text, row.separator), row.expected);
     }
 }
 
@@ -135,7 +136,7 @@ TEST(TextBetween, CutsBetweenMarkers) {
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(net::TextBetween(row.text, row.start, row.end, row.position, row.caseSensitive),
+        EXPECT_EQ(text::TextBetween(row.text, row.start, row.end, row.position, row.caseSensitive),
                   row.expected);
     }
 }
@@ -160,7 +161,7 @@ TEST(TextBefore, TakesTheTextBeforeTheMarker) {
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(net::TextBefore(row.text, row.marker, row.position, row.caseInsensitive), row.expected);
+        EXPECT_EQ(text::TextBefore(row.text, row.marker, row.position, row.caseInsensitive), row.expected);
     }
 }
 
@@ -182,7 +183,7 @@ TEST(TextAfterLast, TakesTheTextAfterTheLastMarker) {
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(net::TextAfterLast(row.text, row.marker, row.caseInsensitive), row.expected);
+        EXPECT_EQ(text::TextAfterLast(row.text, row.marker, row.caseInsensitive), row.expected);
     }
 }
 
@@ -202,37 +203,12 @@ TEST(HeaderLine, SplitsAtTheFirstColonAndTrims) {
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(net::HeaderName(row.line), row.headerName);
-        EXPECT_EQ(net::HeaderValue(row.line), row.headerValue);
+        EXPECT_EQ(text::HeaderName(row.line), row.headerName);
+        EXPECT_EQ(text::HeaderValue(row.line), row.headerValue);
     }
 }
 
-/// True when `text` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
-bool isValidUtf8(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        std::size_t length = byte < 0x80                    ? 1
-                             : byte >= 0xC2 && byte <= 0xDF ? 2
-                             : byte >= 0xE0 && byte <= 0xEF ? 3
-                             : byte >= 0xF0 && byte <= 0xF4 ? 4
-                                                            : 0;
-        if (length == 0 || i + length > text.size())
-            return false;
-        char32_t code = length == 1 ? byte : byte & (0xFF >> (length + 1));
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        const char32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (code < minimum[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        i += length;
-    }
-    return true;
-}
+using text::isValidUtf8;
 
 TEST(TextHelpers, ArbitraryBytesNeverBreakTheHelpers) {
     std::mt19937 random(20240101); // fixed, so a failure can be replayed
@@ -242,13 +218,13 @@ TEST(TextHelpers, ArbitraryBytesNeverBreakTheHelpers) {
         for (char& c : text)
             c = random() % 4 == 0 ? static_cast<char>(random() % 256) : alphabet[random() % alphabet.size()];
         SCOPED_TRACE(testing::PrintToString(text));
-        EXPECT_TRUE(isValidUtf8(net::UnescapeText(text)));
-        EXPECT_TRUE(isValidUtf8(net::ConvertCharset(text, "UTF-8", "UTF-8")));
-        EXPECT_TRUE(isValidUtf8(net::ConvertCharset(text, "GBK", "UTF-8")));
-        EXPECT_TRUE(isValidUtf8(net::DecodeUtf16(text)));
-        const std::string between = net::TextBetween(text, "%", ";");
+        EXPECT_TRUE(isValidUtf8(text::UnescapeText(text)));
+        EXPECT_TRUE(isValidUtf8(text::ConvertCharset(text, "UTF-8", "UTF-8")));
+        EXPECT_TRUE(isValidUtf8(text::ConvertCharset(text, "GBK", "UTF-8")));
+        EXPECT_TRUE(isValidUtf8(text::DecodeUtf16(text)));
+        const std::string between = text::TextBetween(text, "%", ";");
         EXPECT_NE(text.find(between), std::string::npos);
-        for (const std::string& piece : net::SplitText(text, "\r\n"))
+        for (const std::string& piece : text::SplitText(text, "\r\n"))
             EXPECT_EQ(piece.find("\r\n"), std::string::npos);
     }
 }

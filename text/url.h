@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace text {
+
+/// A base URL for `hostOrUrl`: a value with a scheme ("http://127.0.0.1:8080") is taken as it is, a
+/// bare host gets `defaultScheme`; trailing slashes are dropped, so a path can be appended.
+std::string baseUrl(std::string_view hostOrUrl, std::string_view defaultScheme);
+
+} // namespace text

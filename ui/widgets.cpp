@@ -1,0 +1,58 @@
+#include "ui/widgets.h"
+
+#include <QEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+namespace ui {
+namespace {
+
+class ClearOnPress : public QObject {
+public:
+    ClearOnPress(QLineEdit* box, QString onlyWhileText)
+        : QObject(box), m_box(box), m_onlyWhile(std::move(onlyWhileText)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_box && event->type() == QEvent::MouseButtonPress &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+            (m_onlyWhile.isEmpty() || m_box->text() == m_onlyWhile))
+            m_box->clear(); // the press itself goes on and places the caret
+        return false;
+    }
+
+private:
+    QLineEdit* m_box;
+    QString m_onlyWhile;
+};
+
+} // namespace
+
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString limitedText(std::string_view text, qsizetype limit) {
+    QString shown = fromUtf8(text);
+    if (shown.size() > limit) {
+        shown.truncate(limit);
+        if (!shown.isEmpty() && shown.back().isHighSurrogate())
+            shown.chop(1);
+    }
+    return shown;
+}
+
+QString fromPath(const std::filesystem::path& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path.native()));
+}
+
+std::filesystem::path toPath(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+void clearOnPress(QLineEdit* box, const QString& onlyWhileText) {
+    box->installEventFilter(new ClearOnPress(box, onlyWhileText));
+}
+
+} // namespace ui

@@ -1,0 +1,32 @@
+#pragma once
+
+// Small helpers for the tools' widgets: texts between the cores' UTF-8 and Qt, paths, and the box that
+// a press empties.
+
+#include <QString>
+
+#include <filesystem>
+#include <string_view>
+
+class QLineEdit;
+
+namespace ui {
+
+/// UTF-8 text as a QString (broken bytes become U+FFFD).
+QString fromUtf8(std::string_view text);
+
+/// `text` (UTF-8) as a QString of at most `limit` characters, never cut inside a surrogate pair: what a
+/// box is given, made on a worker so that the UI thread only sets it (laying out a longer text would
+/// stall the window).
+QString limitedText(std::string_view text, qsizetype limit);
+
+/// A path as the user reads it, and back.
+QString fromPath(const std::filesystem::path& path);
+std::filesystem::path toPath(const QString& path);
+
+/// From now on every left press into `box` empties it before it places the caret, so a new value can be
+/// typed at once; with `onlyWhileText`, only while the box still holds exactly that text (a prompt
+/// written into the box).
+void clearOnPress(QLineEdit* box, const QString& onlyWhileText = {});
+
+} // namespace ui
