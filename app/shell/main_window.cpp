@@ -22,6 +22,8 @@ namespace {
 // each page decides how much of them shows (page 0 at 720 pixels shows only the calculators).
 constexpr int kPageBoxTop = 4;
 constexpr int kPageBoxHeight = 598;
+// The widest pages show everything; the share-link page widens to it on request.
+constexpr int kFullWidth = 1113;
 
 QWidget* addPage(QTabWidget* tabs, const QString& caption) {
     auto* page = new QWidget;
@@ -79,12 +81,13 @@ MainWindow::MainWindow(QWidget* parent) : QDialog(parent) {
     QWidget* linksPage = addPage(m_tabs, QStringLiteral("商品链接生成"));
     new LinksPanel(linksPage);
 
-    QWidget* decorationPage = addPage(m_tabs, QStringLiteral("C店详情编辑"));
+    m_decorationPage = addPage(m_tabs, QStringLiteral("C店详情编辑"));
     m_decoration =
-        new DecorationPanel(addPageBox(decorationPage, QStringLiteral("分组框11"), 9, 475, 310, 31));
+        new DecorationPanel(addPageBox(m_decorationPage, QStringLiteral("分组框11"), 9, 475, 310, 31));
 
     QWidget* sharePage = addPage(m_tabs, QStringLiteral("直播视频下载"));
-    new ShareLinkPanel(addPageBox(sharePage, QStringLiteral("分组框3"), 8, 545), this);
+    auto* sharePanel = new ShareLinkPanel(addPageBox(sharePage, QStringLiteral("分组框3"), 8, 545));
+    connect(sharePanel, &ShareLinkPanel::widenRequested, this, [this] { resize(kFullWidth, height()); });
 
     QWidget* channelPage = addPage(m_tabs, QStringLiteral("淘系二维码生成"));
     new ChannelQrPanel(addPageBox(channelPage, QStringLiteral("分组框14"), 7, 1096));
@@ -106,7 +109,7 @@ QSize MainWindow::sizeForPage(int index) {
         return {555, 657};
     case 2:
     case 5:
-        return {1113, 657};
+        return {kFullWidth, 657};
     case 3:
         return {500, 400};
     default:
@@ -115,7 +118,7 @@ QSize MainWindow::sizeForPage(int index) {
 }
 
 void MainWindow::onPageChanged(int index) {
-    if (index == 3)
+    if (m_tabs->widget(index) == m_decorationPage)
         m_decoration->activateHotkeys();
     if (const QSize size = sizeForPage(index); size.isValid())
         resize(size);

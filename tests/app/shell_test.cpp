@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -53,6 +54,16 @@ TEST(MainWindowTest, PageChangesSetTheWindowSize) {
     const QPoint position = window.pos();
     window.tabs()->setCurrentIndex(0);
     EXPECT_EQ(window.pos(), position) << "a page change keeps the position";
+}
+
+TEST(MainWindowTest, PlayOnTheSharePageWidensTheWindowAndKeepsItsHeight) {
+    MainWindow window;
+    window.show();
+    window.tabs()->setCurrentIndex(4);
+    auto* play = window.findChild<QPushButton*>(QStringLiteral("按钮3"));
+    ASSERT_NE(play, nullptr);
+    QTest::mouseClick(play, Qt::LeftButton);
+    EXPECT_EQ(window.size(), QSize(1113, 657));
 }
 
 TEST(MainWindowTest, EscapeDoesNotCloseTheWindow) {

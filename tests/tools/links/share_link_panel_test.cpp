@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ protected:
         m_box = new QGroupBox(&m_window);
         m_box->setObjectName(QStringLiteral("分组框3"));
         m_box->setGeometry(8, 4, 545, 598);
-        m_panel = new ShareLinkPanel(m_box, &m_window);
+        m_panel = new ShareLinkPanel(m_box);
         m_window.show();
     }
 
@@ -72,9 +73,10 @@ TEST_F(ShareLinkPanelTest, TextWithoutTheMarkersEmptiesTheResult) {
     EXPECT_TRUE(find<QLineEdit>("编辑框4")->text().isEmpty());
 }
 
-TEST_F(ShareLinkPanelTest, PlayWidensTheWindowAndKeepsItsHeight) {
+TEST_F(ShareLinkPanelTest, PlayAsksToWidenTheWindow) {
+    QSignalSpy widen(m_panel, &ShareLinkPanel::widenRequested);
     QTest::mouseClick(find<QPushButton>("按钮3"), Qt::LeftButton);
-    EXPECT_EQ(m_window.size(), QSize(1113, 657));
+    EXPECT_EQ(widen.count(), 1);
 }
 
 } // namespace

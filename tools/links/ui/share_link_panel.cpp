@@ -19,8 +19,7 @@ QString sampleShareLink() {
 
 } // namespace
 
-ShareLinkPanel::ShareLinkPanel(QWidget* pageBox, QWidget* mainWindow)
-    : QWidget(pageBox), m_mainWindow(mainWindow) {
+ShareLinkPanel::ShareLinkPanel(QWidget* pageBox) : QWidget(pageBox) {
     if (pageBox)
         setGeometry(pageBox->rect());
 
@@ -42,7 +41,7 @@ ShareLinkPanel::ShareLinkPanel(QWidget* pageBox, QWidget* mainWindow)
     auto* playButton = new QPushButton(QStringLiteral("播放"), this);
     playButton->setObjectName(QStringLiteral("按钮3"));
     playButton->setGeometry(415, 56, 48, 32);
-    connect(playButton, &QPushButton::clicked, this, &ShareLinkPanel::widenWindow);
+    connect(playButton, &QPushButton::clicked, this, &ShareLinkPanel::widenRequested);
 
     auto* unused = new QPlainTextEdit(this);
     unused->setObjectName(QStringLiteral("编辑框5"));
@@ -53,9 +52,4 @@ ShareLinkPanel::ShareLinkPanel(QWidget* pageBox, QWidget* mainWindow)
 void ShareLinkPanel::trim() {
     // A one-line box and one linear pass: quick enough for the UI thread.
     m_output->setText(QString::fromStdString(links::trimShareLink(m_input->text().toStdString())));
-}
-
-void ShareLinkPanel::widenWindow() {
-    if (m_mainWindow)
-        m_mainWindow->resize(kFullWidth, m_mainWindow->height());
 }

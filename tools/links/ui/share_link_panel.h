@@ -1,29 +1,26 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-/// Page "直播视频下载": trims a pasted share link to one clean link ("解析") and widens the main
-/// window to its full width ("播放").
+/// Page "直播视频下载": trims a pasted share link to one clean link ("解析") and asks the window that
+/// holds it to widen to its full width ("播放").
 class ShareLinkPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit ShareLinkPanel(QWidget* pageBox, QWidget* mainWindow);
-
-    /// The main window's width after "播放".
-    static constexpr int kFullWidth = 1113;
+    explicit ShareLinkPanel(QWidget* pageBox);
 
     /// "解析": writes the trimmed link of `编辑框3` into `编辑框4`.
     void trim();
-    /// "播放": sets the main window's width to kFullWidth, keeping its height.
-    void widenWindow();
+
+Q_SIGNALS:
+    /// "播放": the window should take its full width, keeping its height.
+    void widenRequested();
 
 private:
-    QPointer<QWidget> m_mainWindow;
     QLineEdit* m_input = nullptr;
     QLineEdit* m_output = nullptr;
 };
