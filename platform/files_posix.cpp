@@ -3,7 +3,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <random>
 #include <unistd.h>
@@ -12,16 +11,16 @@
 namespace platform {
 namespace {
 
-std::string describeErrno(std::string_view what, const std::filesystem::path& path) {
-    return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
+std::unexpected<FileError> failure(FileError::Kind kind) {
+    return std::unexpected(FileError{kind, errno});
 }
 
 } // namespace
 
-std::expected<std::string, std::string> readWholeFile(const std::filesystem::path& path) {
+std::expected<std::string, FileError> readWholeFile(const std::filesystem::path& path) {
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
-        return std::unexpected(describeErrno("cannot open", path));
+        return failure(FileError::Kind::CannotOpen);
     std::string content;
     char buffer[1 << 16];
     for (;;) {
@@ -31,7 +30,7 @@ std::expected<std::string, std::string> readWholeFile(const std::filesystem::pat
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            return std::unexpected(describeErrno("cannot read", path));
+            return failure(FileError::Kind::CannotRead);
         }
         content.append(buffer, static_cast<size_t>(got));
     }
@@ -49,8 +48,8 @@ std::filesystem::path temporaryPathBeside(const std::filesystem::path& path) {
     return temporary;
 }
 
-std::expected<std::filesystem::path, std::string> writeTemporaryBeside(const std::filesystem::path& path,
-                                                                       std::string_view bytes) {
+std::expected<std::filesystem::path, FileError> writeTemporaryBeside(const std::filesystem::path& path,
+                                                                     std::string_view bytes) {
     std::filesystem::path temporary;
     int descriptor = -1;
     for (int attempt = 0; attempt < 8 && descriptor < 0; ++attempt) {
@@ -61,11 +60,11 @@ std::expected<std::filesystem::path, std::string> writeTemporaryBeside(const std
     }
     FileDescriptor fd(descriptor);
     if (fd.get() < 0)
-        return std::unexpected(describeErrno("cannot create", temporary));
-    auto fail = [&](std::string_view what) {
-        std::string message = describeErrno(what, temporary);
+        return failure(FileError::Kind::CannotCreate);
+    auto fail = [&] {
+        const std::unexpected<FileError> error = failure(FileError::Kind::CannotWrite);
         ::unlink(temporary.c_str());
-        return std::unexpected(std::move(message));
+        return error;
     };
     size_t written = 0;
     while (written < bytes.size()) {
@@ -73,29 +72,29 @@ std::expected<std::filesystem::path, std::string> writeTemporaryBeside(const std
         if (put < 0) {
             if (errno == EINTR)
                 continue;
-            return fail("cannot write");
+            return fail();
         }
         written += static_cast<size_t>(put);
     }
     if (::fsync(fd.get()) != 0)
-        return fail("cannot flush");
+        return fail();
     if (::close(fd.release()) != 0)
-        return fail("cannot close");
+        return fail();
     return temporary;
 }
 
-std::expected<void, std::string> putInPlace(const std::filesystem::path& temporary,
-                                            const std::filesystem::path& path) {
+std::expected<void, FileError> putInPlace(const std::filesystem::path& temporary,
+                                          const std::filesystem::path& path) {
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::string message = describeErrno("cannot replace", path);
+        const std::unexpected<FileError> error = failure(FileError::Kind::CannotReplace);
         ::unlink(temporary.c_str());
-        return std::unexpected(std::move(message));
+        return error;
     }
     return {};
 }
 
-std::expected<void, std::string> writeFileAtomically(const std::filesystem::path& path,
-                                                     std::string_view bytes) {
+std::expected<void, FileError> writeFileAtomically(const std::filesystem::path& path,
+                                                   std::string_view bytes) {
     auto temporary = writeTemporaryBeside(path, bytes);
     if (!temporary)
         return std::unexpected(std::move(temporary.error()));

@@ -1,12 +1,10 @@
 #include "ui/error_text.h"
 
 #include <cerrno>
-#include <cstring>
 
 namespace ui {
-namespace {
 
-std::string describeSystemError(int error) {
+std::string systemReason(int error) {
     switch (error) {
     case 0:
         return {};
@@ -23,20 +21,65 @@ std::string describeSystemError(int error) {
     case EFBIG:
         return "文件超过了系统允许的大小";
     case EISDIR:
-        return "选中的是文件夹";
+        return "这是一个文件夹";
+    case ENOTDIR:
+        return "路径中有一段不是文件夹";
+    case EEXIST:
+        return "已有同名的文件或文件夹";
+    case ENAMETOOLONG:
+        return "文件名太长";
+    case ELOOP:
+        return "符号链接层数太多";
+    case EBUSY:
+    case ETXTBSY:
+        return "文件正被占用";
+    case EMFILE:
+    case ENFILE:
+        return "同时打开的文件太多";
+    case ENOMEM:
+        return "内存不足";
     case EIO:
         return "磁盘读写出错";
+    case EXDEV:
+        return "不能跨磁盘移动文件";
     default:
-        return "系统错误 " + std::to_string(error) + "：" + std::strerror(error);
+        return "系统错误，错误号 " + std::to_string(error);
     }
 }
 
 std::string withReason(const std::string& text, int error) {
-    const std::string reason = describeSystemError(error);
+    const std::string reason = systemReason(error);
     return reason.empty() ? text + "。" : text + "（" + reason + "）。";
 }
 
+std::string shownPath(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+namespace {
+
+std::string folderOf(const std::filesystem::path& file) {
+    return file.parent_path().empty() ? "." : shownPath(file.parent_path());
+}
+
 } // namespace
+
+std::string fileErrorText(const platform::FileError& error, const std::filesystem::path& file) {
+    switch (error.kind) {
+    case platform::FileError::Kind::CannotOpen:
+        return withReason("无法打开文件“" + shownPath(file) + "”", error.systemError);
+    case platform::FileError::Kind::CannotRead:
+        return withReason("读取文件“" + shownPath(file) + "”时出错", error.systemError);
+    case platform::FileError::Kind::CannotCreate:
+        return withReason("无法创建文件“" + shownPath(file) + "”", error.systemError);
+    case platform::FileError::Kind::CannotWrite:
+        return withReason("写入文件“" + shownPath(file) + "”时出错", error.systemError);
+    case platform::FileError::Kind::CannotReplace:
+        return withReason("无法替换文件“" + shownPath(file) + "”", error.systemError);
+    }
+    return withReason("文件“" + shownPath(file) + "”出错", error.systemError);
+}
 
 std::string importErrorText(const links::ImportError& error, const std::string& path) {
     switch (error.failure) {
@@ -54,25 +97,42 @@ std::string importErrorText(const links::ImportError& error, const std::string& 
 }
 
 std::string exportErrorText(const links::ExportError& error, const std::filesystem::path& target) {
-    const std::string file = target.string();
-    const std::string directory = target.parent_path().empty() ? "." : target.parent_path().string();
+    const std::string file = shownPath(target);
     switch (error.failure) {
     case links::ExportFailure::TooManyRows:
         return "导出失败：列表共有" + std::to_string(error.row) + "行，超过了工作表的上限" +
                std::to_string(links::kMaxWorkbookRows) + "行（另有一行标题）。";
     case links::ExportFailure::CannotCreate:
-        return withReason("导出失败：无法在文件夹“" + directory + "”中创建文件", error.systemError);
+        return withReason("导出失败：无法在文件夹“" + folderOf(target) + "”中创建文件", error.systemError);
     case links::ExportFailure::CellTooLong:
         return "导出失败：第" + std::to_string(error.row) + "行的内容超过了单元格的上限32767个字符。";
-    case links::ExportFailure::WriteFailed: {
-        std::string text = withReason("导出失败：写入工作簿“" + file + "”时出错", error.systemError);
-        if (error.systemError == 0 && !error.detail.empty())
-            text += "\n" + error.detail;
-        return text;
-    }
+    case links::ExportFailure::WriteFailed:
+        return withReason("导出失败：写入工作簿“" + file + "”时出错", error.systemError);
     case links::ExportFailure::CannotReplace:
         return withReason("导出失败：无法替换文件“" + file + "”", error.systemError);
     case links::ExportFailure::Cancelled:
+        break;
+    }
+    return {};
+}
+
+std::string pictureSaveErrorText(const channel_qr::SaveError& error) {
+    const std::string path = shownPath(error.path);
+    using Kind = channel_qr::SaveError::Kind;
+    switch (error.kind) {
+    case Kind::MissingPicture:
+        return "还没有生成“" + path + "”的二维码，什么也没有保存。";
+    case Kind::CannotCreateFolder:
+        return withReason("无法创建文件夹“" + path + "”", error.systemError);
+    case Kind::NotAFolder:
+        return "无法写入文件夹“" + path + "”：同名的文件已经存在，它不是文件夹。";
+    case Kind::NotAFile:
+        return "无法写入“" + path + "”：同名的文件夹或其他非普通文件已经存在。";
+    case Kind::CannotWrite:
+        return withReason("无法写入“" + path + "”", error.systemError);
+    case Kind::CannotReplace:
+        return withReason("无法替换“" + path + "”", error.systemError);
+    case Kind::Stopped:
         break;
     }
     return {};

@@ -1,5 +1,11 @@
 #pragma once
 
+// The user's words for the error kinds of the cores and of platform/. Both the windows and the command
+// line show these, so the two always say the same. A sentence names only the file or folder the user
+// knows, and a system error number becomes a Chinese reason, never the system's English text.
+
+#include "platform/files.h"
+#include "tools/channel_qr/channel_pictures.h"
 #include "tools/links/id_import.h"
 #include "tools/links/link_workbook.h"
 
@@ -8,11 +14,26 @@
 
 namespace ui {
 
-/// The user's words for a failed import of `path` (empty for a cancelled one). Both the window and the
-/// command line show these, so the two always say the same.
+/// The reason a system error number stands for ("没有访问权限", "磁盘空间不足", ...); "" for 0, and
+/// for a number without a reason of its own a general one that still gives the number.
+std::string systemReason(int error);
+
+/// `text` with the reason for `error` in brackets (when there is one) and a full stop.
+std::string withReason(const std::string& text, int error);
+
+/// A path as the user reads it in a message.
+std::string shownPath(const std::filesystem::path& path);
+
+/// A failed read or write of `file`.
+std::string fileErrorText(const platform::FileError& error, const std::filesystem::path& file);
+
+/// A failed import of `path` (empty for a cancelled one).
 std::string importErrorText(const links::ImportError& error, const std::string& path);
 
-/// The user's words for a failed export to `target` (empty for a cancelled one).
+/// A failed export to `target` (empty for a cancelled one).
 std::string exportErrorText(const links::ExportError& error, const std::filesystem::path& target);
+
+/// A failed save of channel pictures (empty for a stopped one).
+std::string pictureSaveErrorText(const channel_qr::SaveError& error);
 
 } // namespace ui

@@ -67,8 +67,7 @@ int runChannelQr(const std::vector<std::string>& arguments, Console& console) {
         }
         const std::filesystem::path directory = ids.size() == 1 ? output : output / id;
         if (const auto saved = channel_qr::savePicturesInto(directory, *pictures); !saved) {
-            reportError(console, kCommand,
-                        "无法保存 " + saved.error().path.string() + "：" + saved.error().reason);
+            reportError(console, kCommand, ui::pictureSaveErrorText(saved.error()));
             return kFailure;
         }
         progress.update(index + 1, ids.size());

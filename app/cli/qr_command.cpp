@@ -1,6 +1,7 @@
 #include "app/cli/command_line.h"
 #include "platform/files.h"
 #include "qr/qr_module.h"
+#include "ui/error_text.h"
 
 #include <charconv>
 #include <ostream>
@@ -79,7 +80,7 @@ int runQr(const std::vector<std::string>& arguments, Console& console) {
     }
     const std::string_view bytes(reinterpret_cast<const char*>(image.bmp.data()), image.bmp.size());
     if (const auto written = platform::writeFileAtomically(*output, bytes); !written) {
-        reportError(console, kCommand, "无法写入 " + *output + "：" + written.error());
+        reportError(console, kCommand, ui::fileErrorText(written.error(), *output));
         return kFailure;
     }
     return kSuccess;

@@ -182,7 +182,7 @@ TEST_F(CommandLineTest, ChannelQrIntoReadOnlyDirectoryFails) {
     const RunResult result = run({"channel-qr", "-o", "locked/codes", "1001"});
     fs::permissions(m_dir / "locked", fs::perms::owner_all);
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.err.find("locked"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err, "varrow-toolbox channel-qr: 无法创建文件夹“locked/codes”（没有访问权限）。\n");
     EXPECT_EQ(countFiles(m_dir / "locked"), 0u);
 }
 

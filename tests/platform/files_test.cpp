@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <unistd.h>
 
@@ -37,16 +38,20 @@ TEST_F(FilesTest, FailedWriteKeepsOldContentAndReportsIt) {
     const auto result = platform::writeFileAtomically(m_dir / "keep.txt", "new");
     fs::permissions(m_dir, fs::perms::owner_all);
     ASSERT_FALSE(result);
-    EXPECT_NE(result.error().find("keep.txt"), std::string::npos);
+    EXPECT_EQ(result.error().kind, platform::FileError::Kind::CannotCreate);
+    EXPECT_EQ(result.error().systemError, EACCES);
     EXPECT_EQ(platform::readWholeFile(m_dir / "keep.txt").value(), "old");
 }
 
 TEST_F(FilesTest, MissingFileIsAnError) {
     const auto result = platform::readWholeFile(m_dir / "missing.txt");
     ASSERT_FALSE(result);
-    EXPECT_NE(result.error().find("missing.txt"), std::string::npos);
+    EXPECT_EQ(result.error().kind, platform::FileError::Kind::CannotOpen);
+    EXPECT_EQ(result.error().systemError, ENOENT);
 }
 
 TEST_F(FilesTest, WriteIntoMissingDirectoryFails) {
-    EXPECT_FALSE(platform::writeFileAtomically(m_dir / "no" / "such" / "file", "x"));
+    const auto result = platform::writeFileAtomically(m_dir / "no" / "such" / "file", "x");
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().systemError, ENOENT);
 }

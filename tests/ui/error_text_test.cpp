@@ -2,16 +2,95 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
 
-TEST(ErrorText, ImportAndExportFailuresInChinese) {
+using channel_qr::SaveError;
+using platform::FileError;
+
+bool hasAsciiLetter(const std::string& text) {
+    return std::ranges::any_of(text, [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+}
+
+TEST(ErrorText, SystemErrorsBecomeChineseReasons) {
+    struct Case {
+        int error;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {0, ""},
+        {EACCES, "没有访问权限"},
+        {EPERM, "没有访问权限"},
+        {ENOSPC, "磁盘空间不足"},
+        {EDQUOT, "磁盘空间不足"},
+        {EROFS, "所在位置是只读的"},
+        {ENOTDIR, "路径中有一段不是文件夹"},
+        {EISDIR, "这是一个文件夹"},
+        {ENOENT, "文件或文件夹不存在"},
+        {ENAMETOOLONG, "文件名太长"},
+        {EIO, "磁盘读写出错"},
+        {EPROTO, "系统错误，错误号 " + std::to_string(EPROTO)}, // no reason of its own: still says which
+    };
+    for (const Case& row : cases)
+        EXPECT_EQ(ui::systemReason(row.error), row.reason) << row.error;
+    // Whatever the number, the system's English never reaches a user.
+    for (int error = 1; error < 140; ++error)
+        EXPECT_FALSE(hasAsciiLetter(ui::systemReason(error))) << error << ": " << ui::systemReason(error);
+}
+
+TEST(ErrorText, FileErrorsNameTheUsersFile) {
+    struct Case {
+        FileError error;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{FileError::Kind::CannotOpen, ENOENT}, "无法打开文件“out/码.bmp”（文件或文件夹不存在）。"},
+        {{FileError::Kind::CannotRead, EIO}, "读取文件“out/码.bmp”时出错（磁盘读写出错）。"},
+        {{FileError::Kind::CannotCreate, EROFS}, "无法创建文件“out/码.bmp”（所在位置是只读的）。"},
+        {{FileError::Kind::CannotWrite, ENOSPC}, "写入文件“out/码.bmp”时出错（磁盘空间不足）。"},
+        {{FileError::Kind::CannotReplace, EISDIR}, "无法替换文件“out/码.bmp”（这是一个文件夹）。"},
+    };
+    for (const Case& row : cases)
+        EXPECT_EQ(ui::fileErrorText(row.error, "out/码.bmp"), row.text);
+}
+
+TEST(ErrorText, ImportAndExportFailures) {
     EXPECT_EQ(ui::importErrorText({links::ImportFailure::CannotOpen, ENOENT}, "ids.txt"),
               "无法打开文件“ids.txt”（文件或文件夹不存在）。");
+    EXPECT_EQ(ui::importErrorText({links::ImportFailure::CannotRead, EISDIR}, "ids"),
+              "读取文件“ids”时出错（这是一个文件夹）。");
     EXPECT_EQ(ui::importErrorText({links::ImportFailure::Cancelled, 0}, "ids.txt"), "");
-    EXPECT_EQ(ui::exportErrorText({links::ExportFailure::CannotReplace, EACCES, 0, {}}, "out/商品链接.xlsx"),
+    EXPECT_EQ(ui::exportErrorText({links::ExportFailure::CannotCreate, EACCES, 0}, "out/商品链接.xlsx"),
+              "导出失败：无法在文件夹“out”中创建文件（没有访问权限）。");
+    EXPECT_EQ(ui::exportErrorText({links::ExportFailure::WriteFailed, 0, 0}, "商品链接.xlsx"),
+              "导出失败：写入工作簿“商品链接.xlsx”时出错。");
+    EXPECT_EQ(ui::exportErrorText({links::ExportFailure::CannotReplace, EACCES, 0}, "out/商品链接.xlsx"),
               "导出失败：无法替换文件“out/商品链接.xlsx”（没有访问权限）。");
+    EXPECT_EQ(ui::exportErrorText({links::ExportFailure::Cancelled, 0, 0}, "商品链接.xlsx"), "");
+}
+
+TEST(ErrorText, PictureSaveFailures) {
+    struct Case {
+        SaveError error;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{SaveError::Kind::MissingPicture, "码/微详情.jpg"},
+         "还没有生成“码/微详情.jpg”的二维码，什么也没有保存。"},
+        {{SaveError::Kind::CannotCreateFolder, "码", EACCES}, "无法创建文件夹“码”（没有访问权限）。"},
+        {{SaveError::Kind::NotAFolder, "码"}, "无法写入文件夹“码”：同名的文件已经存在，它不是文件夹。"},
+        {{SaveError::Kind::NotAFile, "码/问大家.jpg"},
+         "无法写入“码/问大家.jpg”：同名的文件夹或其他非普通文件已经存在。"},
+        {{SaveError::Kind::CannotWrite, "码/问大家.jpg", ENOSPC},
+         "无法写入“码/问大家.jpg”（磁盘空间不足）。"},
+        {{SaveError::Kind::CannotReplace, "码/问大家.jpg", EROFS},
+         "无法替换“码/问大家.jpg”（所在位置是只读的）。"},
+        {{SaveError::Kind::Stopped, "码"}, ""},
+    };
+    for (const Case& row : cases)
+        EXPECT_EQ(ui::pictureSaveErrorText(row.error), row.text);
 }
 
 } // namespace

@@ -13,6 +13,11 @@ namespace {
 constexpr std::int32_t kWhite = 0xFFFFFF;
 constexpr std::int32_t kBlack = 0x000000;
 
+SaveError::Kind saveErrorKind(const platform::FileError& error) {
+    return error.kind == platform::FileError::Kind::CannotReplace ? SaveError::Kind::CannotReplace
+                                                                  : SaveError::Kind::CannotWrite;
+}
+
 // Captions are UTF-8; building the path from char8_t keeps them right on every platform.
 std::filesystem::path pathFromUtf8(std::string_view text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
@@ -59,14 +64,14 @@ std::expected<std::filesystem::path, SaveError> savePicturesInto(const std::file
     for (const ChannelPicture& picture : pictures)
         if (picture.bmp.empty())
             return std::unexpected(
-                SaveError{directory / pictureFileName(picture.caption), "no picture was generated"});
+                SaveError{SaveError::Kind::MissingPicture, directory / pictureFileName(picture.caption)});
 
     std::error_code error;
     std::filesystem::create_directories(directory, error);
     if (error)
-        return std::unexpected(SaveError{directory, error.message()});
+        return std::unexpected(SaveError{SaveError::Kind::CannotCreateFolder, directory, error.value()});
     if (!std::filesystem::is_directory(directory, error))
-        return std::unexpected(SaveError{directory, "exists and is not a directory"});
+        return std::unexpected(SaveError{SaveError::Kind::NotAFolder, directory});
 
     // The ten files are one set: all are written to temporaries first, and only when every one is on
     // disk do they take their names, so a failure never leaves one product's codes beside another's.
@@ -83,27 +88,29 @@ std::expected<std::filesystem::path, SaveError> savePicturesInto(const std::file
     };
     for (const ChannelPicture& picture : pictures) {
         if (stopped())
-            return std::unexpected(SaveError{directory, "the save was stopped"});
+            return std::unexpected(SaveError{SaveError::Kind::Stopped, directory});
         const std::filesystem::path file = directory / pictureFileName(picture.caption);
         if (std::filesystem::exists(file, error) && !std::filesystem::is_regular_file(file, error)) {
             discardStaged();
-            return std::unexpected(SaveError{file, "exists and is not a file"});
+            return std::unexpected(SaveError{SaveError::Kind::NotAFile, file});
         }
         const std::string_view bytes(reinterpret_cast<const char*>(picture.bmp.data()), picture.bmp.size());
         auto temporary = platform::writeTemporaryBeside(file, bytes);
         if (!temporary) {
             discardStaged();
-            return std::unexpected(SaveError{file, temporary.error()});
+            return std::unexpected(
+                SaveError{saveErrorKind(temporary.error()), file, temporary.error().systemError});
         }
         staged.emplace_back(std::move(*temporary), file);
     }
     if (stopped())
-        return std::unexpected(SaveError{directory, "the save was stopped"});
+        return std::unexpected(SaveError{SaveError::Kind::Stopped, directory});
     for (std::size_t index = 0; index < staged.size(); ++index) {
         if (auto placed = platform::putInPlace(staged[index].first, staged[index].second); !placed) {
             for (std::size_t rest = index + 1; rest < staged.size(); ++rest)
                 std::filesystem::remove(staged[rest].first, error);
-            return std::unexpected(SaveError{staged[index].second, placed.error()});
+            return std::unexpected(
+                SaveError{saveErrorKind(placed.error()), staged[index].second, placed.error().systemError});
         }
     }
     return directory;

@@ -39,10 +39,20 @@ struct GenerationError {
     qr::ErrorReport report;
 };
 
-/// Why saving stopped: the file or directory that failed and what the system said about it.
+/// Why saving stopped, about the picture file or the folder that the user knows (never a temporary).
 struct SaveError {
+    enum class Kind {
+        MissingPicture,     ///< the set lacks this picture: nothing was written
+        CannotCreateFolder, ///< the output folder could not be made
+        NotAFolder,         ///< the output folder's name is taken by something else
+        NotAFile,           ///< the picture's name is taken by a folder or the like
+        CannotWrite,        ///< the picture could not be written in the folder
+        CannotReplace,      ///< the finished picture could not take its name
+        Stopped,            ///< the caller asked to stop; the older pictures are as they were
+    };
+    Kind kind = Kind::CannotWrite;
     std::filesystem::path path;
-    std::string reason;
+    int systemError = 0; ///< errno of the failing call, 0 when none applies
 };
 
 /// The code picture of one channel link (white background, black modules).

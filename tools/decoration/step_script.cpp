@@ -90,7 +90,8 @@ std::optional<int> integerIn(std::string_view text, int low, int high) {
 
 std::expected<Step, ScriptError> parseLine(std::string_view line, int number) {
     const auto fault = [&] {
-        return std::unexpected(ScriptError{ScriptError::Kind::Syntax, number, std::string(trimBlanks(line))});
+        return std::unexpected(
+            ScriptError{ScriptError::Kind::Syntax, number, std::string(trimBlanks(line)), 0});
     };
     const std::string_view body = trimBlanks(line);
     std::size_t keywordEnd = 0;
@@ -220,7 +221,7 @@ std::expected<StepList, ScriptError> parseStepScript(std::string_view text) {
         steps.push_back(std::move(*step));
     }
     if (std::ranges::none_of(steps, &Step::isAction))
-        return std::unexpected(ScriptError{ScriptError::Kind::Empty, 0, {}});
+        return std::unexpected(ScriptError{ScriptError::Kind::Empty, 0, {}, 0});
     return steps;
 }
 
@@ -233,13 +234,16 @@ std::expected<StepList, ScriptError> loadStepScript(const std::filesystem::path&
     }
     // The file is read when the user presses start: a pipe, a device or a huge file in its place must
     // give a message, not a frozen window.
-    if (!std::filesystem::is_regular_file(path, error))
-        return std::unexpected(ScriptError{ScriptError::Kind::Unreadable, 0, "不是普通的文本文件"});
+    if (!std::filesystem::is_regular_file(path, error)) {
+        if (error)
+            return std::unexpected(ScriptError{ScriptError::Kind::Unreadable, 0, {}, error.value()});
+        return std::unexpected(ScriptError{ScriptError::Kind::NotAFile, 0, {}, 0});
+    }
     if (std::filesystem::file_size(path, error) > kMaxStepScriptBytes)
-        return std::unexpected(ScriptError{ScriptError::Kind::Unreadable, 0, "文件太大，不像步骤文件"});
-    std::expected<std::string, std::string> text = platform::readWholeFile(path);
+        return std::unexpected(ScriptError{ScriptError::Kind::TooLarge, 0, {}, 0});
+    std::expected<std::string, platform::FileError> text = platform::readWholeFile(path);
     if (!text)
-        return std::unexpected(ScriptError{ScriptError::Kind::Unreadable, 0, text.error()});
+        return std::unexpected(ScriptError{ScriptError::Kind::Unreadable, 0, {}, text.error().systemError});
     return parseStepScript(*text);
 }
 

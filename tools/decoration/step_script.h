@@ -42,10 +42,17 @@ struct Step {
 using StepList = std::vector<Step>;
 
 struct ScriptError {
-    enum class Kind { Unreadable, Syntax, Empty };
+    enum class Kind {
+        NotAFile,   ///< a folder, a pipe or a device stands where the script should be
+        TooLarge,   ///< far larger than any script (kMaxStepScriptBytes)
+        Unreadable, ///< opening or reading it failed (systemError tells why)
+        Syntax,     ///< a line is no step
+        Empty,      ///< no key or click at all
+    };
     Kind kind = Kind::Syntax;
-    int line = 0;       ///< Syntax: the line at fault, from 1
-    std::string detail; ///< Syntax: the offending text; Unreadable: what the system said
+    int line = 0;        ///< Syntax: the line at fault, from 1
+    std::string detail;  ///< Syntax: the offending text
+    int systemError = 0; ///< Unreadable: errno of the failing call
 };
 
 /// A step file is a few lines; anything far larger is not one.

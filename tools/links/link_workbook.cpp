@@ -15,9 +15,8 @@ namespace {
 
 constexpr std::size_t kRowsBetweenChecks = 4096;
 
-std::unexpected<ExportError> failure(ExportFailure kind, int systemError = 0, std::size_t row = 0,
-                                     std::string detail = {}) {
-    return std::unexpected(ExportError{kind, systemError, row, std::move(detail)});
+std::unexpected<ExportError> failure(ExportFailure kind, int systemError = 0, std::size_t row = 0) {
+    return std::unexpected(ExportError{kind, systemError, row});
 }
 
 // Removes the temporary workbook unless it was renamed into place.
@@ -70,7 +69,7 @@ std::expected<void, ExportError> checkCell(lxw_error result, std::size_t listRow
         return {};
     if (result == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED)
         return failure(ExportFailure::CellTooLong, 0, listRow);
-    return failure(ExportFailure::WriteFailed, errno, listRow, lxw_strerror(result));
+    return failure(ExportFailure::WriteFailed, errno, listRow);
 }
 
 std::expected<void, ExportError> syncFile(const std::filesystem::path& path) {
@@ -165,7 +164,7 @@ std::expected<void, ExportError> writeLinkWorkbook(const std::filesystem::path& 
 
     errno = 0;
     if (const lxw_error closed = workbook.close(); closed != LXW_NO_ERROR)
-        return failure(ExportFailure::WriteFailed, errno, 0, lxw_strerror(closed));
+        return failure(ExportFailure::WriteFailed, errno);
     if (auto synced = syncFile(temporary.path()); !synced)
         return synced;
     if (::rename(temporary.path().c_str(), target.c_str()) != 0)

@@ -29,7 +29,6 @@ struct ExportError {
     ExportFailure failure = ExportFailure::WriteFailed;
     int systemError = 0; // errno of the failing call, 0 when none applies
     std::size_t row = 0; // see ExportFailure
-    std::string detail;  // the spreadsheet library's own description, when it gave one
 };
 
 /// Writes `rows` as a workbook: one sheet "Sheet1", A1 "商品ID", B1 "商品地址", then each row's ID and

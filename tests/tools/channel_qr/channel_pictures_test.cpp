@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 namespace fs = std::filesystem;
 using channel_qr::ChannelPictures;
 using channel_qr::kChannelCount;
+using channel_qr::SaveError;
 
 namespace {
 
@@ -103,7 +105,7 @@ TEST_F(ChannelPicturesTest, LastChannelIsAskedAtLevelM) {
 
 TEST_F(ChannelPicturesTest, SavesTheTenFilesUnderTheirCaptionsWithTheExactBytes) {
     const auto saved = channel_qr::savePictures(m_dir, *s_product1001);
-    ASSERT_TRUE(saved) << saved.error().path << ": " << saved.error().reason;
+    ASSERT_TRUE(saved) << saved.error().path << ": " << saved.error().systemError;
     EXPECT_EQ(*saved, outputDir());
     EXPECT_EQ(filesIn(outputDir()), kChannelCount) << "ten files and no temporaries";
     const channel_qr::ChannelLinks links = channel_qr::channelLinks("1001");
@@ -111,7 +113,7 @@ TEST_F(ChannelPicturesTest, SavesTheTenFilesUnderTheirCaptionsWithTheExactBytes)
         const fs::path file = outputDir() / utf8Path(std::string(channel_qr::kChannels[i].caption) + ".jpg");
         SCOPED_TRACE(file);
         const auto content = platform::readWholeFile(file);
-        ASSERT_TRUE(content) << content.error();
+        ASSERT_TRUE(content) << content.error().systemError;
         EXPECT_EQ(*content, asText((*s_product1001)[i].bmp));
         EXPECT_TRUE(content->starts_with("BM"));
         EXPECT_EQ(decodeBmp(*content), std::vector<std::string>{links[i].link});
@@ -135,7 +137,8 @@ TEST_F(ChannelPicturesTest, ReadOnlyBaseDirectoryIsReportedWithItsPath) {
     const auto saved = channel_qr::savePictures(m_dir, *s_product1001);
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error().path, outputDir());
-    EXPECT_FALSE(saved.error().reason.empty());
+    EXPECT_EQ(saved.error().kind, SaveError::Kind::CannotCreateFolder);
+    EXPECT_EQ(saved.error().systemError, EACCES);
     EXPECT_FALSE(fs::exists(outputDir()));
 }
 
@@ -145,7 +148,8 @@ TEST_F(ChannelPicturesTest, ReadOnlyOutputDirectoryNamesTheFirstFileAndKeepsOldF
     const auto saved = channel_qr::savePictures(m_dir, *s_otherProduct);
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error().path, outputDir() / utf8Path("猜你喜欢.jpg"));
-    EXPECT_NE(saved.error().reason.find("猜你喜欢.jpg"), std::string::npos);
+    EXPECT_EQ(saved.error().kind, SaveError::Kind::CannotWrite);
+    EXPECT_EQ(saved.error().systemError, EACCES);
     const auto content = platform::readWholeFile(outputDir() / utf8Path("猜你喜欢.jpg"));
     ASSERT_TRUE(content);
     EXPECT_EQ(*content, asText((*s_product1001)[0].bmp));
@@ -159,6 +163,7 @@ TEST_F(ChannelPicturesTest, AFailureHalfWayLeavesTheOldSetWhole) {
     const auto saved = channel_qr::savePictures(m_dir, *s_otherProduct);
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error().path, sixth);
+    EXPECT_EQ(saved.error().kind, SaveError::Kind::NotAFile);
     for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
         if (channel == 5)
             continue;
@@ -180,6 +185,7 @@ TEST_F(ChannelPicturesTest, AStoppedSaveLeavesTheOldSetWhole) {
         const auto saved =
             channel_qr::savePictures(m_dir, *s_otherProduct, [&] { return ++asked == stopAt; });
         ASSERT_FALSE(saved);
+        EXPECT_EQ(saved.error().kind, SaveError::Kind::Stopped);
         EXPECT_EQ(asked, stopAt);
         EXPECT_EQ(filesIn(outputDir()), kChannelCount) << "no temporary is left behind";
         for (const channel_qr::ChannelPicture& picture : *s_product1001) {
@@ -199,6 +205,8 @@ TEST_F(ChannelPicturesTest, AFileWhereTheDirectoryShouldBeIsReported) {
     const auto saved = channel_qr::savePictures(m_dir, *s_product1001);
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error().path, outputDir());
+    EXPECT_EQ(saved.error().kind, SaveError::Kind::CannotCreateFolder);
+    EXPECT_EQ(saved.error().systemError, ENOTDIR);
 }
 
 TEST_F(ChannelPicturesTest, IncompleteSetWritesNothing) {
@@ -206,6 +214,7 @@ TEST_F(ChannelPicturesTest, IncompleteSetWritesNothing) {
     missingOne[7].bmp.clear();
     const auto saved = channel_qr::savePictures(m_dir, missingOne);
     ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().kind, SaveError::Kind::MissingPicture);
     EXPECT_EQ(saved.error().path, outputDir() / utf8Path("微详情.jpg"));
     EXPECT_FALSE(fs::exists(outputDir()));
 

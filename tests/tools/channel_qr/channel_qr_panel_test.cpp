@@ -303,7 +303,7 @@ TEST_F(ChannelQrPanelTest, OneClickShowsTenCodesOfTheTrimmedIdAndSavingWritesThe
         const fs::path file =
             outputDir() / utf8Path(std::string(channel_qr::kChannels[channel].caption) + ".jpg");
         const auto content = platform::readWholeFile(file);
-        ASSERT_TRUE(content) << content.error();
+        ASSERT_TRUE(content) << content.error().systemError;
         EXPECT_TRUE(content->starts_with("BM"));
         EXPECT_EQ(*content, asText(boxBytes(channel))) << "the file holds its box's bytes";
         const auto grey = qrtest::greyFromBmp(*content);
@@ -380,8 +380,12 @@ TEST_F(ChannelQrPanelTest, UnwritableFileIsNamedInTheMessage) {
     fs::permissions(outputDir(), fs::perms::owner_all);
     ASSERT_EQ(m_messages.messages().size(), 1u);
     EXPECT_EQ(m_messages.last().icon, ui::MessageIcon::Error);
-    EXPECT_TRUE(m_messages.last().text.contains(QStringLiteral("猜你喜欢.jpg")))
-        << m_messages.last().text.toStdString();
+    const QString text = m_messages.last().text;
+    EXPECT_TRUE(text.contains(QStringLiteral("猜你喜欢.jpg"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("没有访问权限"))) << "the reason, in Chinese";
+    EXPECT_FALSE(text.contains(QStringLiteral(".tmp"))) << "never a temporary's name";
+    EXPECT_FALSE(text.contains(QStringLiteral("denied"), Qt::CaseInsensitive))
+        << "never the system's English";
     EXPECT_EQ(savedFileCount(), 0u);
 }
 

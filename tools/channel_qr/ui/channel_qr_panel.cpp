@@ -2,6 +2,7 @@
 
 #include "platform/run_directory.h"
 #include "ui/background_job.h"
+#include "ui/error_text.h"
 #include "ui/message_box.h"
 #include "ui/widgets.h"
 
@@ -192,10 +193,11 @@ void ChannelQrPanel::save() {
             m_saveButton->setEnabled(true);
             Q_EMIT saveFinished();
             if (!saved) {
-                ui::showMessage(this,
-                                QStringLiteral("二维码没有保存成功，无法写入：\n%1\n原因：%2")
-                                    .arg(ui::fromPath(saved.error().path), fromUtf8(saved.error().reason)),
-                                QStringLiteral("保存失败"), ui::MessageIcon::Error);
+                if (saved.error().kind != channel_qr::SaveError::Kind::Stopped)
+                    ui::showMessage(this,
+                                    QStringLiteral("二维码没有保存成功。\n%1")
+                                        .arg(fromUtf8(ui::pictureSaveErrorText(saved.error()))),
+                                    QStringLiteral("保存失败"), ui::MessageIcon::Error);
                 return;
             }
             ui::showMessage(this, QStringLiteral("二维码已经成功保存到程序运行目录"),

@@ -6,6 +6,7 @@
 #include "tools/decoration/run_settings.h"
 #include "tools/decoration/step_script.h"
 #include "ui/background_job.h"
+#include "ui/error_text.h"
 #include "ui/message_box.h"
 #include "ui/widgets.h"
 
@@ -68,8 +69,13 @@ QString scriptProblem(const decoration::ScriptError& error, const QString& file)
             .arg(fromUtf8(error.detail), file);
     case decoration::ScriptError::Kind::Empty:
         return QStringLiteral("步骤文件里没有任何按键或点击步骤。\n\n文件：%1").arg(file);
+    case decoration::ScriptError::Kind::NotAFile:
+        return QStringLiteral("无法读取步骤文件：%1\n它不是普通的文本文件。").arg(file);
+    case decoration::ScriptError::Kind::TooLarge:
+        return QStringLiteral("无法读取步骤文件：%1\n文件太大，不像步骤文件。").arg(file);
     case decoration::ScriptError::Kind::Unreadable:
-        return QStringLiteral("无法读取步骤文件：%1\n%2").arg(file, fromUtf8(error.detail));
+        return QStringLiteral("无法读取步骤文件：%1\n%2")
+            .arg(file, fromUtf8(ui::withReason("读取时出错", error.systemError)));
     }
     return {};
 }
@@ -212,7 +218,8 @@ void DecorationPanel::start() {
         platform::runDirectory() / ui::toPath(fromUtf8(decoration::kStepScriptFileName));
     const auto steps = decoration::loadStepScript(scriptPath);
     if (!steps) {
-        const bool unreadable = steps.error().kind == decoration::ScriptError::Kind::Unreadable;
+        const bool unreadable = steps.error().kind != decoration::ScriptError::Kind::Syntax &&
+                                steps.error().kind != decoration::ScriptError::Kind::Empty;
         ui::showMessage(this, scriptProblem(steps.error(), ui::fromPath(scriptPath)),
                         QStringLiteral("步骤文件有误"),
                         unreadable ? ui::MessageIcon::Error : ui::MessageIcon::Warning);
