@@ -67,9 +67,13 @@ void deliverToUi(const std::shared_ptr<JobContext::State>& state, std::function<
 
 } // namespace detail
 
+bool waitForBackgroundJobs(int waitMilliseconds) {
+    return workerPool().waitForDone(waitMilliseconds);
+}
+
 bool finishBackgroundJobs(int waitMilliseconds) {
     g_quitting = true;
-    return workerPool().waitForDone(waitMilliseconds);
+    return waitForBackgroundJobs(waitMilliseconds);
 }
 
 } // namespace ui

@@ -50,6 +50,10 @@ template <class Job, class Done> void runInBackground(QObject* receiver, Job job
     });
 }
 
+/// Waits until no background job runs, at most `waitMilliseconds`; true when none does. What the jobs
+/// handed to the UI thread is then queued, not yet run.
+bool waitForBackgroundJobs(int waitMilliseconds);
+
 /// Called once when the event loop has ended: asks running jobs to stop and gives them a moment.
 /// Returns false when some job is still running afterwards (the caller then ends the process at once).
 bool finishBackgroundJobs(int waitMilliseconds);

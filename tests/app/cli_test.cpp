@@ -5,6 +5,7 @@
 #include "zbar_decoder.h"
 
 #include "platform/files.h"
+#include "temporary_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -34,18 +35,6 @@ std::string quoted(const std::string& word) {
 
 class CommandLineTest : public testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("varrow-cli-" + std::to_string(::getpid()) + "-" +
-                                             testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::permissions(m_dir, fs::perms::owner_all, ignored);
-        fs::remove_all(m_dir, ignored);
-    }
-
     /// Runs the program in the test's directory without a display.
     RunResult run(const std::vector<std::string>& arguments) const {
         const char* program = std::getenv("VARROW_TOOLBOX");
@@ -58,7 +47,7 @@ protected:
             command += ' ';
             command += quoted(argument);
         }
-        const fs::path errFile = fs::path(m_dir.string() + ".stderr");
+        const fs::path errFile = m_scratch.path() / "stderr";
         command += " 2>";
         command += quoted(errFile.string());
         RunResult result;
@@ -78,7 +67,9 @@ protected:
         return {content.begin(), content.end()};
     }
 
-    fs::path m_dir;
+    TemporaryDirectory m_directory; // where the program runs
+    TemporaryDirectory m_scratch;   // what the test keeps apart from the program's files
+    const fs::path& m_dir = m_directory.path();
 };
 
 size_t countFiles(const fs::path& directory) {

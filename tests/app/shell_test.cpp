@@ -1,5 +1,6 @@
 #include "app/shell/floating_window.h"
 #include "app/shell/main_window.h"
+#include "background_jobs.h"
 #include "message_recorder.h"
 #include "ui/background_job.h"
 #include "ui/latest_job.h"
@@ -180,7 +181,7 @@ TEST(BackgroundJobTest, ResultArrivesOnUiThreadAndNotAfterReceiverIsGone) {
         [&](int) { lateDelivery = true; });
     delete doomed;
     release = true;
-    QTest::qWait(200);
+    ASSERT_TRUE(settleBackgroundJobs()); // the job has ended and its hand-over has come and gone
     EXPECT_TRUE(sawStop);
     EXPECT_FALSE(lateDelivery);
 }

@@ -1,6 +1,7 @@
 #include "net/web_request.h"
 
 #include "mock_http_server.h"
+#include "temporary_directory.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -491,18 +492,14 @@ TEST_F(WebRequestTest, ConcurrentRequestsDoNotInterfere) {
 class WebRequestTlsTest : public testing::Test {
 protected:
     void SetUp() override {
-        directory = std::filesystem::temp_directory_path() /
-                    ("varrow-net-tls-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                     "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        const std::filesystem::path& directory = m_directory.path();
         std::filesystem::create_directories(directory / "ip");
         std::filesystem::create_directories(directory / "other");
         ipCertificate = testsupport::makeSelfSignedCertificate(directory / "ip", "IP:127.0.0.1");
         otherCertificate = testsupport::makeSelfSignedCertificate(directory / "other", "DNS:other.invalid");
         ASSERT_TRUE(ipCertificate && otherCertificate) << "openssl could not make a certificate";
     }
-    void TearDown() override { std::filesystem::remove_all(directory); }
-
-    std::filesystem::path directory;
+    TemporaryDirectory m_directory;
     std::optional<testsupport::TlsFiles> ipCertificate;
     std::optional<testsupport::TlsFiles> otherCertificate;
 };

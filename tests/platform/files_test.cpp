@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include "temporary_directory.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -10,16 +12,8 @@ namespace fs = std::filesystem;
 
 class FilesTest : public testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("varrow-files-" + std::to_string(::getpid()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override {
-        fs::permissions(m_dir, fs::perms::owner_all);
-        fs::remove_all(m_dir);
-    }
-    fs::path m_dir;
+    TemporaryDirectory m_directory;
+    const fs::path& m_dir = m_directory.path();
 };
 
 TEST_F(FilesTest, WritesWholeFileAndReadsItBack) {

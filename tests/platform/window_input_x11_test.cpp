@@ -199,14 +199,8 @@ TEST_F(WindowInputTest, ClickInWindowPutsTheCursorBack) {
         target.clearRecords();
         moveCursor(150, 20);
         m_input->clickInWindow(target.id(), row.x, row.y, row.kind);
-        if (!row.expected.empty()) {
-            ASSERT_TRUE(target.waitFor([&](const FakeTargetWindow& w) {
-                return w.buttons().size() >= row.expected.size();
-            })) << row.name;
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20)); // a stray click would show by now
-        }
         XSync(m_display, False);
+        ASSERT_TRUE(target.settle()) << row.name; // every click made so far has reached the window
         const auto buttons = target.buttons();
         ASSERT_EQ(buttons.size(), row.expected.size()) << row.name;
         for (std::size_t i = 0; i < buttons.size(); ++i) {

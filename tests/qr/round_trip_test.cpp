@@ -137,7 +137,7 @@ TEST(SmallPictures, ASymbolLargerThanTheRequestedSizeIsWholeAndReadable) {
 }
 
 std::vector<std::pair<std::string, std::string>> channelLinks() {
-    std::ifstream file(QR_TEST_DATA_DIR "/qr_channel_links.txt");
+    std::ifstream file(VARROW_TEST_DATA_DIR "/qr_channel_links.txt");
     std::vector<std::pair<std::string, std::string>> links;
     std::string level;
     std::string link;

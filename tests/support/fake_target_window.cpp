@@ -40,6 +40,7 @@ FakeTargetWindow::FakeTargetWindow(Options options) {
         setUtf8Property(display, m_window, "_NET_WM_NAME", options.title);
     else
         setUtf8Property(display, m_window, "WM_NAME", options.title);
+    m_markerType = XInternAtom(display, "VARROW_TEST_MARKER", False);
     XMapWindow(display, m_window);
     for (;;) {
         XEvent event{};
@@ -78,10 +79,31 @@ void FakeTargetWindow::pump() {
                 else if (event.type == ButtonPress || event.type == ButtonRelease)
                     m_buttons.push_back(
                         {event.type == ButtonPress, event.xbutton.button, event.xbutton.x, event.xbutton.y});
+                else if (event.type == ClientMessage && event.xclient.message_type == m_markerType)
+                    m_markersSeen = event.xclient.data.l[0];
             }
         }
         poll(&descriptor, 1, 5);
     }
+}
+
+bool FakeTargetWindow::settle(std::chrono::milliseconds timeout) {
+    long marker = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        marker = ++m_markersSent;
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = m_window;
+        event.xclient.message_type = m_markerType;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = marker;
+        // An empty mask sends it to the window's creator: this connection, after what came before.
+        XSendEvent(m_display, m_window, False, NoEventMask, &event);
+        XSync(m_display, False);
+    }
+    return waitFor([marker](const FakeTargetWindow& window) { return window.m_markersSeen.load() >= marker; },
+                   timeout);
 }
 
 std::vector<FakeTargetWindow::KeyEvent> FakeTargetWindow::keys() const {

@@ -54,6 +54,11 @@ public:
     std::vector<ButtonEvent> buttons() const;
     void clearRecords();
 
+    /// Sends the window a marker through the X server and waits until it is recorded, at most `timeout`:
+    /// once this returns true, every event the server made for the window before the call (a click of
+    /// another program that has synced, say) is in the records. What must NOT happen is checked so.
+    bool settle(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
     /// Waits until `done` holds (checked against the records), at most `timeout`.
     bool waitFor(const std::function<bool(const FakeTargetWindow&)>& done,
                  std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
@@ -66,6 +71,9 @@ private:
     mutable std::mutex m_mutex;
     std::vector<KeyEvent> m_keys;
     std::vector<ButtonEvent> m_buttons;
+    unsigned long m_markerType = 0; ///< the atom of the markers' client messages
+    long m_markersSent = 0;         ///< guarded by m_mutex
+    std::atomic<long> m_markersSeen{0};
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };

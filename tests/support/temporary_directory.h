@@ -9,11 +9,12 @@
 #include <fstream>
 #include <sys/stat.h>
 
-/// A fresh directory under the system's temporary directory, removed with everything in it.
+/// A fresh directory under the system's temporary directory, removed with everything in it (the one
+/// temporary folder of every test).
 class TemporaryDirectory {
 public:
     TemporaryDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "varrow-links-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "varrow-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()))
             m_path = pattern;
     }
@@ -33,9 +34,9 @@ public:
 
     const std::filesystem::path& path() const { return m_path; }
 
-    /// Writes `bytes` to the file `name` in the directory and returns its path.
-    std::filesystem::path write(const std::string& name, std::string_view bytes) const {
-        const std::filesystem::path file = m_path / name;
+    /// Writes `bytes` to the file `name` (UTF-8) in the directory and returns its path.
+    std::filesystem::path write(std::string_view name, std::string_view bytes) const {
+        const std::filesystem::path file = m_path / std::u8string(name.begin(), name.end());
         std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return file;
     }

@@ -1,5 +1,7 @@
 #include "tools/ai/ui/ai_panel.h"
 
+#include "background_jobs.h"
+#include "environment_guard.h"
 #include "message_recorder.h"
 #include "mock_http_server.h"
 #include "tidy_layout.h"
@@ -59,10 +61,6 @@ MockResponse answer(const std::string& body, int status = 200) {
 class AiPanelTest : public testing::Test {
 protected:
     void SetUp() override {
-        setenv("VARROW_AI_SERVICE_HOST", server.baseUrl().c_str(), 1);
-        setenv("VARROW_AI_WEB_HOST", "web.example.test", 1);
-        setenv("VARROW_AI_ACCESS_TOKEN", "access.token.value", 1);
-        setenv("VARROW_AI_REFRESH_TOKEN", "refresh.token.value", 1);
         mainWindow = new QWidget;
         mainWindow->resize(1113, 657);
         panel = new AiPanel(mainWindow, mainWindow);
@@ -91,6 +89,10 @@ protected:
     }
 
     MockHttpServer server;
+    EnvironmentGuard serviceHost{"VARROW_AI_SERVICE_HOST", server.baseUrl()};
+    EnvironmentGuard webHost{"VARROW_AI_WEB_HOST", "web.example.test"};
+    EnvironmentGuard accessToken{"VARROW_AI_ACCESS_TOKEN", "access.token.value"};
+    EnvironmentGuard refreshToken{"VARROW_AI_REFRESH_TOKEN", "refresh.token.value"};
     MessageRecorder messages;
     std::chrono::steady_clock::time_point now{std::chrono::hours(5)};
     QPointer<QWidget> mainWindow;
@@ -122,7 +124,7 @@ TEST_F(AiPanelTest, EveryPageShowsItsControlsWhole) {
     expectTidyLayout(panel);
     for (int page = 0; page < tabs->count(); ++page) {
         tabs->setCurrentIndex(page);
-        QTest::qWait(0);
+        QCoreApplication::processEvents(); // the page's layout is done
         expectTidyLayout(tabs->widget(page));
         // The longest count-down caption fits the button as well.
         QPushButton* generate = button(page);
@@ -152,7 +154,7 @@ TEST_F(AiPanelTest, EmptyInputIsRefusedWithTheGeneratorsMessage) {
         EXPECT_TRUE(button(g)->isEnabled());
         EXPECT_FALSE(timer(g)->isActive());
     }
-    QTest::qWait(50);
+    ASSERT_TRUE(settleBackgroundJobs()); // a request, had one started, would have reached the server
     EXPECT_TRUE(server.requests().empty());
 }
 
@@ -294,7 +296,7 @@ TEST_F(AiPanelTest, AnOlderSlowerAnswerDoesNotReplaceTheNewerOne) {
     button(0)->click();
     ASSERT_TRUE(waitForOutput(0, QStringLiteral("新的回答。\n\n")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 2; }, 10000));
-    QTest::qWait(800); // the first answer arrives meanwhile
+    ASSERT_TRUE(settleBackgroundJobs()); // the first request has ended, its answer in or given up
     EXPECT_EQ(output(0)->toPlainText(), QStringLiteral("新的回答。\n\n"));
 }
 
@@ -315,7 +317,7 @@ TEST_F(AiPanelTest, EmptyOrFailedAnswerEmptiesTheOutputBox) {
 
     {
         MockHttpServer gone; // nothing listens here once it is destroyed
-        setenv("VARROW_AI_SERVICE_HOST", gone.baseUrl().c_str(), 1);
+        serviceHost.set(gone.baseUrl());
     }
     output(1)->setPlainText(QStringLiteral("上一次的回答"));
     input(1)->setText(QStringLiteral("关键词"));
@@ -367,7 +369,7 @@ TEST_F(AiPanelTest, ClosingTheWindowDuringARequestDropsTheLateAnswer) {
     button(2)->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests().empty(); }, 10000));
     delete mainWindow;
-    QTest::qWait(700); // the answer arrives after its widgets are gone
+    ASSERT_TRUE(settleBackgroundJobs()); // the request has ended after its widgets were gone
     EXPECT_TRUE(mainWindow.isNull());
     EXPECT_TRUE(messages.empty());
 }

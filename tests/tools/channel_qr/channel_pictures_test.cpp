@@ -1,6 +1,7 @@
 #include "tools/channel_qr/channel_pictures.h"
 
 #include "platform/files.h"
+#include "temporary_directory.h"
 #include "zbar_decoder.h"
 
 #include <gtest/gtest.h>
@@ -49,18 +50,7 @@ protected:
         delete s_otherProduct;
     }
 
-    void SetUp() override {
-        ASSERT_NE(s_product1001, nullptr);
-        m_dir = fs::temp_directory_path() / ("varrow-channel-qr-" + std::to_string(::getpid()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::permissions(m_dir, fs::perms::owner_all, ignored);
-        fs::permissions(outputDir(), fs::perms::owner_all, ignored);
-        fs::remove_all(m_dir);
-    }
+    void SetUp() override { ASSERT_NE(s_product1001, nullptr); }
 
     fs::path outputDir() const { return m_dir / utf8Path(channel_qr::kOutputDirectoryName); }
     std::size_t filesIn(const fs::path& dir) const {
@@ -69,7 +59,8 @@ protected:
 
     static inline ChannelPictures* s_product1001 = nullptr;
     static inline ChannelPictures* s_otherProduct = nullptr;
-    fs::path m_dir;
+    TemporaryDirectory m_directory;
+    const fs::path& m_dir = m_directory.path();
 };
 
 } // namespace

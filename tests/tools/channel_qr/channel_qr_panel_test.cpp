@@ -1,7 +1,9 @@
 #include "tools/channel_qr/ui/channel_qr_panel.h"
 
+#include "background_jobs.h"
 #include "message_recorder.h"
 #include "platform/files.h"
+#include "temporary_run_directory.h"
 #include "zbar_decoder.h"
 
 #include <QFile>
@@ -12,7 +14,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -44,8 +45,6 @@ QString pictureBoxName(std::size_t channel) {
 class ChannelQrPanelTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_runDir.isValid());
-        qputenv("VARROW_RUN_DIR", m_runDir.path().toUtf8());
         qr::initModule();
         m_page = std::make_unique<QGroupBox>();
         m_page->setObjectName(QStringLiteral("分组框14"));
@@ -53,12 +52,7 @@ protected:
         m_panel = new ChannelQrPanel(m_page.get());
         m_page->show();
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::permissions(runDir(), fs::perms::owner_all, ignored);
-        m_page.reset();
-        qunsetenv("VARROW_RUN_DIR");
-    }
+    void TearDown() override { m_page.reset(); }
 
     template <class T> T* child(const QString& name) const {
         T* found = m_panel->findChild<T*>(name);
@@ -70,7 +64,7 @@ protected:
     QByteArray boxBytes(std::size_t channel) const {
         return pictureBox(channel)->property("pictureBytes").toByteArray();
     }
-    fs::path runDir() const { return fs::path(m_runDir.path().toStdString()); }
+    const fs::path& runDir() const { return m_runDir.path(); }
     fs::path outputDir() const { return runDir() / utf8Path(channel_qr::kOutputDirectoryName); }
 
     void click(const QString& button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
@@ -124,7 +118,7 @@ protected:
                    : 0;
     }
 
-    QTemporaryDir m_runDir;
+    TemporaryRunDirectory m_runDir;
     std::unique_ptr<QGroupBox> m_page;
     ChannelQrPanel* m_panel = nullptr;
     MessageRecorder m_messages;
@@ -437,7 +431,7 @@ TEST_F(ChannelQrPanelTest, SecondClickRestartsAndNeverMixesTwoProducts) {
     // Now the replaced run finishes its held picture; it must not reach the boxes.
     gate->open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return gate->heldCallReturned.load(); }, 20000));
-    QTest::qWait(50);
+    ASSERT_TRUE(settleBackgroundJobs()); // the replaced run has ended and handed over what it had
     EXPECT_EQ(decodedBoxes(), linksOf("2002"));
     EXPECT_EQ(finished.size(), 1) << "the replaced run reports nothing";
     EXPECT_TRUE(m_messages.empty());
@@ -487,6 +481,6 @@ TEST_F(ChannelQrPanelTest, ClosingThePageWhileGeneratingIsSafe) {
     // The held worker now makes its pictures for a page that is gone; nothing may reach it.
     gate->open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return gate->heldCallReturned.load(); }, 20000));
-    QTest::qWait(100);
+    ASSERT_TRUE(settleBackgroundJobs()); // the worker has ended with no page to show its pictures
     EXPECT_TRUE(m_messages.empty());
 }

@@ -1,5 +1,6 @@
 #include "tools/channel_qr/channels.h"
 
+#include "environment_guard.h"
 #include "net/endpoints.h"
 
 #include <gtest/gtest.h>
@@ -14,14 +15,17 @@ using channel_qr::productIdFrom;
 namespace {
 
 // The links use the built-in hosts unless the environment overrides them; these tests want the built-in ones.
+EnvironmentGuard withoutOverride(net::Endpoint host) {
+    return EnvironmentGuard(std::string(net::environmentVariable(host)), std::nullopt);
+}
+
 class ChannelLinksTest : public testing::Test {
 protected:
-    void SetUp() override {
-        for (const net::Endpoint host :
-             {net::Endpoint::TaobaoH5Host, net::Endpoint::TaobaoKuHost, net::Endpoint::TaobaoMarketPagesHost,
-              net::Endpoint::TmallPagesHost, net::Endpoint::StaticAssetHost})
-            ::unsetenv(std::string(net::environmentVariable(host)).c_str());
-    }
+    EnvironmentGuard m_h5 = withoutOverride(net::Endpoint::TaobaoH5Host);
+    EnvironmentGuard m_ku = withoutOverride(net::Endpoint::TaobaoKuHost);
+    EnvironmentGuard m_market = withoutOverride(net::Endpoint::TaobaoMarketPagesHost);
+    EnvironmentGuard m_tmall = withoutOverride(net::Endpoint::TmallPagesHost);
+    EnvironmentGuard m_assets = withoutOverride(net::Endpoint::StaticAssetHost);
 };
 
 struct ExpectedChannel {
@@ -92,11 +96,9 @@ TEST_F(ChannelLinksTest, IdGoesInVerbatimAtEveryPlace) {
 }
 
 TEST_F(ChannelLinksTest, HostsComeFromTheEndpointTable) {
-    ::setenv("VARROW_TAOBAO_MARKET_PAGES_HOST", "127.0.0.1:8080", 1);
-    ::setenv("VARROW_STATIC_ASSET_HOST", "assets.test", 1);
+    m_market.set("127.0.0.1:8080");
+    m_assets.set("assets.test");
     const channel_qr::ChannelLinks links = channelLinks("7");
-    ::unsetenv("VARROW_TAOBAO_MARKET_PAGES_HOST");
-    ::unsetenv("VARROW_STATIC_ASSET_HOST");
     EXPECT_EQ(links[3].link, "https://127.0.0.1:8080/markets/qbb/index/phone?itemId=7");
     EXPECT_EQ(links[9].link,
               "http://127.0.0.1:8080/app/mtb/questions-and-answers/pages/list/index.html?refId=7");

@@ -1,4 +1,5 @@
 // The tab's controls, its refusals and its behaviour without a desktop (offscreen, no X server).
+#include "environment_guard.h"
 #include "message_recorder.h"
 #include "panel_test_support.h"
 #include "tools/decoration/ui/decoration_panel.h"
@@ -7,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -127,17 +129,14 @@ TEST_F(DecorationPanelTest, AFaultyStepFileIsNamedWithItsLine) {
 
 TEST_F(DecorationPanelTest, WithoutADesktopHotkeysAreQuietAndStartSaysWhy) {
     ScopedRunDirectory runDirectory;
-    const QByteArray display = qgetenv("DISPLAY");
-    qunsetenv("DISPLAY");
+    EnvironmentGuard noDisplay("DISPLAY", std::nullopt);
     m_panel->activateHotkeys();
     m_panel->activateHotkeys();
     m_panel->releaseHotkeys();
     EXPECT_TRUE(m_messages.empty()) << "no message until the user starts";
 
     find<QPushButton>("按钮10")->click();
-    EXPECT_TRUE(waitUntil([&] { return !m_panel->isRunning(); }));
-    if (!display.isEmpty())
-        qputenv("DISPLAY", display);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_panel->isRunning(); }, 10000));
     ASSERT_EQ(m_messages.messages().size(), 1u);
     EXPECT_EQ(m_messages.last().icon, ui::MessageIcon::Error);
     EXPECT_TRUE(m_messages.last().text.contains(QStringLiteral("无法连接到桌面")));

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 // gtest first: the X headers define None and Bool as macros.
 #include <gtest/gtest.h>
@@ -80,7 +81,7 @@ TEST_F(DecorationPanelX11Test, ThreePagesPlayTheScriptThreeTimes) {
     EXPECT_TRUE(m_panel->isRunning());
     EXPECT_FALSE(find<QPushButton>("按钮10")->isEnabled()) << "one routine at a time";
     find<QPushButton>("按钮10")->click(); // ignored while running
-    ASSERT_TRUE(waitUntil([&] { return !m_panel->isRunning(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_panel->isRunning(); }, 10000));
     EXPECT_EQ(status(), QStringLiteral("已完成 3 页"));
     EXPECT_TRUE(m_messages.empty());
 
@@ -111,7 +112,7 @@ TEST_F(DecorationPanelX11Test, NoBrowserWindowIsAWarning) {
     FakeTargetWindow other(FakeTargetWindow::Options{.title = "淘宝网 - Google Chrome"});
     m_runDirectory.writeSteps("press A\n");
     find<QPushButton>("按钮10")->click();
-    ASSERT_TRUE(waitUntil([&] { return !m_panel->isRunning(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_panel->isRunning(); }, 10000));
     ASSERT_EQ(m_messages.messages().size(), 1u);
     EXPECT_EQ(m_messages.last().icon, ui::MessageIcon::Warning);
     EXPECT_EQ(m_messages.last().caption, QStringLiteral("未找到浏览器窗口"));
@@ -125,15 +126,18 @@ TEST_F(DecorationPanelX11Test, F7StartsAndF8StopsBetweenTwoActions) {
     m_panel->activateHotkeys();
 
     typeKey(XK_F7);
-    ASSERT_TRUE(waitUntil([&] { return m_panel->isRunning(); })) << "F7 starts the routine";
-    ASSERT_TRUE(waitUntil([&] { return countPresses(browser, 1) >= 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_panel->isRunning(); }, 10000)) << "F7 starts the routine";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return countPresses(browser, 1) >= 2; }, 10000));
     EXPECT_TRUE(status().startsWith(QStringLiteral("正在处理第 "))) << status().toStdString();
     typeKey(XK_F8);
-    ASSERT_TRUE(waitUntil([&] { return !m_panel->isRunning(); })) << "F8 stops it";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_panel->isRunning(); }, 10000)) << "F8 stops it";
     EXPECT_TRUE(status().startsWith(QStringLiteral("已停止"))) << status().toStdString();
+    // The routine has ended, so every click it made has been sent: once the window has them all, there
+    // is nothing more to come.
+    ASSERT_TRUE(browser.settle());
     const std::size_t clicks = countPresses(browser, 1);
     EXPECT_LT(clicks, 200u);
-    QTest::qWait(80);
+    ASSERT_TRUE(browser.settle());
     EXPECT_EQ(countPresses(browser, 1), clicks) << "nothing more after the stop";
     m_panel->releaseHotkeys();
 }
@@ -149,15 +153,29 @@ TEST_F(DecorationPanelX11Test, TheEndButtonStopsAndReleasesTheHotkeys) {
     EXPECT_FALSE(hotkeysFreeForOthers());
 
     find<QPushButton>("按钮10")->click();
-    ASSERT_TRUE(waitUntil([&] { return countPresses(browser, 1) >= 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return countPresses(browser, 1) >= 1; }, 10000));
     find<QPushButton>("按钮11")->click();
-    ASSERT_TRUE(waitUntil([&] { return !m_panel->isRunning(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_panel->isRunning(); }, 10000));
     EXPECT_TRUE(status().startsWith(QStringLiteral("已停止")));
     EXPECT_TRUE(hotkeysFreeForOthers()) << "按钮11 gives F7/F8 back";
 
-    typeKey(XK_F7); // no longer ours: starts nothing
-    QTest::qWait(50);
+    // No longer ours: another program can take F7, and its press reaches that program, not the panel.
+    auto other = platform::openGlobalHotkeys();
+    ASSERT_TRUE(other.has_value());
+    ASSERT_TRUE((*other)->grab().has_value());
+    bool otherHeardF7 = false;
+    (*other)->setPressHandler(
+        [&](platform::Hotkey key) { otherHeardF7 = otherHeardF7 || key == platform::Hotkey::F7; });
+    typeKey(XK_F7);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            (*other)->processPendingEvents();
+            return otherHeardF7;
+        },
+        10000));
+    (*other)->release();
     EXPECT_FALSE(m_panel->isRunning());
+    EXPECT_TRUE(find<QPushButton>("按钮10")->isEnabled());
 }
 
 TEST_F(DecorationPanelX11Test, KeysHeldByAnotherProgramAreShownNotFatal) {

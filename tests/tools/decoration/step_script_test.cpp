@@ -1,6 +1,7 @@
 #include "tools/decoration/step_script.h"
 
 #include "platform/files.h"
+#include "temporary_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -165,18 +166,8 @@ TEST(StepScriptTest, KeyNames) {
 
 class StepScriptFileTest : public testing::Test {
 protected:
-    void SetUp() override {
-        m_directory = std::filesystem::temp_directory_path() /
-                      ("varrow-steps-" + std::to_string(::getpid()) + "-" +
-                       testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_directory);
-        std::filesystem::create_directories(m_directory);
-    }
-    void TearDown() override {
-        std::filesystem::permissions(m_directory, std::filesystem::perms::owner_all);
-        std::filesystem::remove_all(m_directory);
-    }
-    std::filesystem::path m_directory;
+    TemporaryDirectory m_temporary;
+    const std::filesystem::path& m_directory = m_temporary.path();
 };
 
 TEST_F(StepScriptFileTest, AMissingFileGetsTheDefaultWrittenOut) {

@@ -329,7 +329,7 @@ TEST_F(ImportIdFileTest, UnreadablePathsAreErrorsNotEmptyLists) {
 }
 
 TEST_F(ImportIdFileTest, GbkFixtureWithChineseText) {
-    const auto rows = links::importIdFile(std::filesystem::path(VARROW_LINKS_DATA) / "gbk_ids.txt");
+    const auto rows = links::importIdFile(std::filesystem::path(VARROW_TEST_DATA_DIR "/links/gbk_ids.txt"));
     ASSERT_TRUE(rows);
     // "测试商品A", "", "店铺 3001", "100200300" (the fixture is GBK with CR LF).
     EXPECT_EQ(idsOf(*rows), (std::vector<std::string>{"\xE6\xB5\x8B\xE8\xAF\x95\xE5\x95\x86\xE5\x93\x81"

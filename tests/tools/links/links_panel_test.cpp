@@ -1,8 +1,9 @@
 #include "tools/links/ui/links_panel.h"
 
+#include "background_jobs.h"
 #include "message_recorder.h"
 #include "net/endpoints.h"
-#include "temporary_directory.h"
+#include "temporary_run_directory.h"
 #include "tools/links/link_workbook.h"
 #include "xlsx_reader.h"
 
@@ -33,7 +34,6 @@ QString text(const char* utf8) {
 class LinksPanelTest : public testing::Test {
 protected:
     LinksPanelTest() {
-        ::setenv("VARROW_RUN_DIR", m_runDirectory.path().c_str(), 1);
         m_page.resize(1105, 600);
         m_panel = new LinksPanel(&m_page);
         m_panel->setOpenFileChooser([this](QWidget*, const QString& directory, const QString& filter) {
@@ -46,7 +46,6 @@ protected:
         m_view = m_panel->findChild<QTableView*>(QStringLiteral("超级列表框1"));
         m_model = m_view ? m_view->model() : nullptr;
     }
-    ~LinksPanelTest() override { ::unsetenv("VARROW_RUN_DIR"); }
 
     void choose(const char* radio) { m_panel->findChild<QRadioButton*>(text(radio))->setChecked(true); }
 
@@ -74,7 +73,7 @@ protected:
         return m_runDirectory.path() / std::string(links::kWorkbookFileName);
     }
 
-    TemporaryDirectory m_runDirectory;
+    TemporaryRunDirectory m_runDirectory;
     TemporaryDirectory m_files;
     MessageRecorder m_messages;
     QWidget m_page;
@@ -238,7 +237,7 @@ TEST_F(LinksPanelTest, LargeFileArrivesInBlocksInFileOrder) {
     for (const int row : {0, 65535, 65536, 199'999})
         EXPECT_EQ(cell(row, 0), QString::number(700000000 + row)) << row;
     m_view->scrollToBottom();
-    QTest::qWait(1);
+    QCoreApplication::processEvents(); // the last rows are laid out
     m_panel->clearRows();
     EXPECT_EQ(m_model->rowCount(), 0);
 }
@@ -251,7 +250,7 @@ TEST_F(LinksPanelTest, ANewerImportWins) {
     m_answer = QString::fromStdString(m_files.write("big.txt", content).string());
     m_panel->importIds();
     importFile(m_files.write("small.txt", "42\r\n"));
-    QTest::qWait(50); // anything the first import still had on its way must be dropped
+    ASSERT_TRUE(settleBackgroundJobs()); // whatever the first import still had on its way has come
     ASSERT_EQ(m_model->rowCount(), 1);
     EXPECT_EQ(cell(0, 0), QStringLiteral("42"));
 }

@@ -1,6 +1,7 @@
 #include "tools/links/link_rows.h"
 #include "tools/links/marketplace.h"
 
+#include "environment_guard.h"
 #include "net/endpoints.h"
 
 #include <gtest/gtest.h>
@@ -9,18 +10,6 @@
 #include <string>
 
 namespace {
-
-// Hosts come from the one place that holds them, including its environment override.
-class HostOverride {
-public:
-    HostOverride(net::Endpoint endpoint, const char* value) : m_variable(net::environmentVariable(endpoint)) {
-        ::setenv(m_variable.c_str(), value, 1);
-    }
-    ~HostOverride() { ::unsetenv(m_variable.c_str()); }
-
-private:
-    std::string m_variable;
-};
 
 struct TemplateCase {
     const char* name;
@@ -34,7 +23,8 @@ class LinkTemplateTest : public testing::TestWithParam<TemplateCase> {};
 
 TEST_P(LinkTemplateTest, BuildsTheMarketplaceLink) {
     const TemplateCase& c = GetParam();
-    const HostOverride host(c.host, "shop.example.test");
+    // Hosts come from the one place that holds them, including its environment override.
+    const EnvironmentGuard host(std::string(net::environmentVariable(c.host)), "shop.example.test");
     const auto link = links::linkTemplateFor(c.marketplace);
     ASSERT_TRUE(link);
     EXPECT_EQ(link->linkFor(c.id), c.link);

@@ -6,7 +6,8 @@
 
 // The canned answers of the tracking services, in their own encodings.
 inline std::string trackingFixture(const std::string& name) {
-    return platform::readWholeFile(std::string(VARROW_TRACKING_DATA) + "/" + name).value_or(std::string());
+    return platform::readWholeFile(std::string(VARROW_TEST_DATA_DIR "/tracking/") + name)
+        .value_or(std::string());
 }
 
 // What the fixtures' events look like in the result box.

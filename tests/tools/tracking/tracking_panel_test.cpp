@@ -2,6 +2,8 @@
 
 #include "tracking_data.h"
 
+#include "background_jobs.h"
+#include "environment_guard.h"
 #include "message_recorder.h"
 #include "mock_http_server.h"
 #include "tidy_layout.h"
@@ -54,10 +56,6 @@ protected:
         interface2.body = trackingFixture("interface2_events.txt");
         api.on("/wqwlapi/kd100.php", interface2);
 
-        setenv("VARROW_TRACKING_SITE_HOST", site.baseUrl().c_str(), 1);
-        setenv("VARROW_NETWORK_TIME_HOST", time.baseUrl().c_str(), 1);
-        setenv("VARROW_TRACKING_API_HOST", api.baseUrl().c_str(), 1);
-
         box = new QGroupBox;
         box->resize(544, 598);
         new TrackingPanel(box);
@@ -77,6 +75,9 @@ protected:
     MockHttpServer site;
     MockHttpServer time;
     MockHttpServer api;
+    EnvironmentGuard siteHost{"VARROW_TRACKING_SITE_HOST", site.baseUrl()};
+    EnvironmentGuard timeHost{"VARROW_NETWORK_TIME_HOST", time.baseUrl()};
+    EnvironmentGuard apiHost{"VARROW_TRACKING_API_HOST", api.baseUrl()};
     MessageRecorder messages;
     QPointer<QGroupBox> box;
 };
@@ -102,7 +103,7 @@ TEST_F(TrackingPanelTest, ShowsEveryControlWholeAlsoWithTheLongestCompanyLine) {
     EXPECT_EQ(panel->geometry(), box->rect());
     expectTidyLayout(panel);
     child<QLabel>("标签48")->setText(QStringLiteral("系统返回：zhongtongkuaiyun"));
-    QTest::qWait(0);
+    QCoreApplication::processEvents(); // the new text is laid out
     expectTidyLayout(panel);
 }
 
@@ -145,7 +146,7 @@ TEST_F(TrackingPanelTest, Interface1WithAnUnknownNumberSaysNoMatchAndKeepsTheOld
 }
 
 TEST_F(TrackingPanelTest, Interface1WithoutTheTimePageStillFetchesTheEvents) {
-    setenv("VARROW_NETWORK_TIME_HOST", closedAddress().c_str(), 1);
+    timeHost.set(closedAddress());
     child<QLineEdit>("编辑框1")->setText(QStringLiteral("YT2200000000000"));
     query();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !result().isEmpty(); }, 20000));
@@ -245,7 +246,7 @@ TEST_F(TrackingPanelTest, AnOlderSlowerQueryDoesNotReplaceTheNewerOne) {
     query();
     const QString newer = kBanner + QString::fromStdString(kInterface1Events);
     ASSERT_TRUE(QTest::qWaitFor([&] { return result() == newer; }, 10000));
-    QTest::qWait(800); // the older query's company line and events arrive meanwhile
+    ASSERT_TRUE(settleBackgroundJobs()); // the older query has ended and handed over what it had
     EXPECT_EQ(result(), newer);
     EXPECT_EQ(companyLine(), QStringLiteral("系统返回：yuantong"));
     EXPECT_TRUE(messages.empty());
@@ -263,7 +264,7 @@ TEST_F(TrackingPanelTest, ANewerQueryAbandonsTheOlderOneAndItsLaterRequests) {
     query();
     const QString newer = kBanner + QString::fromStdString(kInterface2Events);
     ASSERT_TRUE(QTest::qWaitFor([&] { return result() == newer; }, 10000));
-    QTest::qWait(1500); // the older query's company answer has come (or been given up) meanwhile
+    ASSERT_TRUE(settleBackgroundJobs()); // the older query has ended: it sent all it was going to
     EXPECT_EQ(site.requests().size(), 1u) << "the older query asked for its events";
     EXPECT_TRUE(time.requests().empty()) << "the older query asked for the time";
     EXPECT_EQ(result(), newer);
@@ -279,7 +280,7 @@ TEST_F(TrackingPanelTest, ClosingDuringAQueryDropsTheLateAnswer) {
     query();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !api.requests().empty(); }, 10000));
     delete box;
-    QTest::qWait(700); // the answer arrives and its job ends while nothing is there to show it
+    ASSERT_TRUE(settleBackgroundJobs()); // its job has ended while nothing was there to show the answer
     EXPECT_TRUE(messages.empty());
 }
 
