@@ -37,20 +37,17 @@ std::string_view trimBlanks(std::string_view text) {
 std::string foldFullWidth(std::string_view text) {
     std::string folded;
     folded.reserve(text.size());
-    for (std::size_t pos = 0; pos < text.size();) {
-        const Utf8Character character = decodeUtf8At(text, pos);
-        if (character.length == 0) {
-            folded.push_back(text[pos++]);
-            continue;
-        }
-        if (character.code >= 0xFF01 && character.code <= 0xFF5E)
-            folded.push_back(static_cast<char>(character.code - 0xFF01 + 0x21));
-        else if (character.code == 0x3000)
-            folded.push_back(' ');
-        else
-            folded.append(text.substr(pos, character.length));
-        pos += character.length;
-    }
+    forEachCharacter(
+        text,
+        [&folded](char32_t code, std::string_view bytes) {
+            if (code >= 0xFF01 && code <= 0xFF5E)
+                folded.push_back(static_cast<char>(code - 0xFF01 + 0x21));
+            else if (code == 0x3000)
+                folded.push_back(' ');
+            else
+                folded += bytes;
+        },
+        [&folded](char byte) { folded.push_back(byte); });
     return folded;
 }
 

@@ -50,16 +50,9 @@ void appendCodePoint(std::u16string& out, char32_t code) {
 std::u16string toUtf16(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const Utf8Character character = decodeUtf8At(text, i);
-        if (character.length == 0) {
-            out.push_back(kReplacement);
-            ++i;
-            continue;
-        }
-        appendCodePoint(out, character.code);
-        i += character.length;
-    }
+    forEachCharacter(
+        text, [&out](char32_t code, std::string_view) { appendCodePoint(out, code); },
+        [&out](char) { out.push_back(kReplacement); });
     return out;
 }
 

@@ -39,15 +39,9 @@ std::optional<std::u32string> decodeUtf8(std::string_view text) {
 std::string repairUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size() + text.size() / 2);
-    for (std::size_t pos = 0; pos < text.size();) {
-        if (const std::size_t length = utf8SequenceLength(text, pos)) {
-            out.append(text.substr(pos, length));
-            pos += length;
-        } else {
-            out += kReplacementCharacter;
-            ++pos;
-        }
-    }
+    forEachCharacter(
+        text, [&out](char32_t, std::string_view bytes) { out += bytes; },
+        [&out](char) { out += kReplacementCharacter; });
     return out;
 }
 

@@ -57,6 +57,21 @@ struct Utf8Character {
 /// The character that starts at text[pos]; `length` 0 when no well-formed one does.
 Utf8Character decodeUtf8At(std::string_view text, std::size_t pos);
 
+/// Walks `text` in order: `onCharacter(code, bytes)` for each well-formed character, `onBroken(byte)` for
+/// each byte that starts none (the walk goes on at the next byte).
+template <class OnCharacter, class OnBroken>
+void forEachCharacter(std::string_view text, OnCharacter onCharacter, OnBroken onBroken) {
+    for (std::size_t pos = 0; pos < text.size();) {
+        const Utf8Character character = decodeUtf8At(text, pos);
+        if (character.length == 0) {
+            onBroken(text[pos++]);
+            continue;
+        }
+        onCharacter(character.code, text.substr(pos, character.length));
+        pos += character.length;
+    }
+}
+
 /// True when all of `text` is well-formed UTF-8.
 bool isValidUtf8(std::string_view text);
 
