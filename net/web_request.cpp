@@ -357,10 +357,49 @@ std::string headerValueOf(const std::vector<std::string>& lines, std::string_vie
     return {};
 }
 
-void fail(WebAnswer& answer, std::string error) {
+void fail(WebAnswer& answer, WebFailure failure, std::string error) {
     answer.failed = true;
+    answer.failure = failure;
     answer.error = std::move(error);
     answer.body.clear();
+}
+
+WebFailure failureOf(CURLcode result) {
+    switch (result) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+        return WebFailure::BadAddress;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+        return WebFailure::Unreachable;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+        return WebFailure::Certificate;
+    case CURLE_OPERATION_TIMEDOUT:
+        return WebFailure::TimedOut;
+    case CURLE_FILESIZE_EXCEEDED:
+        return WebFailure::TooLarge;
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_BAD_CONTENT_ENCODING:
+    case CURLE_TOO_MANY_REDIRECTS:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+        return WebFailure::BadAnswer;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return WebFailure::Stopped;
+    default:
+        return WebFailure::Other;
+    }
 }
 
 /// Decodes a gzip or deflate body in place; other encodings are returned as they came.
@@ -377,7 +416,8 @@ void decodeBody(WebAnswer& answer, const std::vector<std::string>& headerLines, 
     else
         return;
     if (!decoded)
-        return fail(answer, "the " + encoding + " answer is corrupt or larger than the limit");
+        return fail(answer, WebFailure::BadAnswer,
+                    "the " + encoding + " answer is corrupt or larger than the limit");
     answer.body = std::move(*decoded);
 }
 
@@ -423,6 +463,7 @@ WebAnswer WebRequest(const WebRequestOptions& options) {
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl) {
         answer.failed = true;
+        answer.failure = WebFailure::Other;
         answer.error = "the HTTP client could not be created";
         answer.cookies = options.cookies;
         return answer;
@@ -527,13 +568,14 @@ WebAnswer WebRequest(const WebRequestOptions& options) {
     }
     answer.body = std::move(transfer.body);
     if (transfer.tooLarge) {
-        fail(answer, "the answer is larger than " + std::to_string(options.maxBodyBytes) + " bytes");
+        fail(answer, WebFailure::TooLarge,
+             "the answer is larger than " + std::to_string(options.maxBodyBytes) + " bytes");
     } else if (transfer.stopped) {
-        fail(answer, "the request was stopped");
+        fail(answer, WebFailure::Stopped, "the request was stopped");
     } else if (transfer.idleTimedOut) {
-        fail(answer, "timed out waiting for the server");
+        fail(answer, WebFailure::TimedOut, "timed out waiting for the server");
     } else if (result != CURLE_OK) {
-        fail(answer,
+        fail(answer, failureOf(result),
              errorBuffer[0] ? std::string(errorBuffer.data()) : std::string(curl_easy_strerror(result)));
     } else {
         decodeBody(answer, transfer.headerLines, options.maxBodyBytes);

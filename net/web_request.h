@@ -56,10 +56,25 @@ struct WebRequestOptions {
     std::function<bool()> stopRequested{};
 };
 
+/// Why an exchange gave no usable answer; the front ends say it in the user's words.
+enum class WebFailure {
+    None,        ///< an answer came, whatever its status
+    BadAddress,  ///< the URL is not an http(s) address the client can use
+    Unreachable, ///< the host's name is unknown or nothing accepts the connection
+    Certificate, ///< the TLS handshake failed, the certificate was refused among others
+    TimedOut,    ///< the server did not answer (or finish answering) in time
+    TooLarge,    ///< the body is larger than the request allows
+    BadAnswer,   ///< what came could not be read: cut off, corrupt, not HTTP, too many redirects
+    Stopped,     ///< the caller asked to stop
+    Other,       ///< anything else the client reports
+};
+
 /// What came back. `failed` means no usable answer (refused, time-out, bad certificate, cut off,
 /// too large, ...); the body is then empty, while status and headers keep what had arrived.
 struct WebAnswer {
     bool failed = false;
+    WebFailure failure = WebFailure::None;
+    /// The client's own description of a failure, for logs and tests; never a text for the user.
     std::string error{};
     int status = 0;
     /// The body bytes, unconverted (gzip and deflate already decoded).

@@ -281,6 +281,7 @@ TEST_F(WebRequestTest, ReturnsStatusAndHeadersOfTheFinalAnswer) {
     server.on("/loop", MockResponse{.status = 302, .headers = {{"Location", "/loop"}}});
     answer = get("/loop");
     EXPECT_TRUE(answer.failed);
+    EXPECT_EQ(answer.failure, net::WebFailure::BadAnswer);
     EXPECT_LE(server.requests().size(), 30u); // it gave up instead of following forever
 }
 
@@ -306,6 +307,7 @@ TEST_F(WebRequestTest, DecodesCompressedAnswers) {
         SCOPED_TRACE(path);
         const net::WebAnswer answer = get(path);
         EXPECT_TRUE(answer.failed);
+        EXPECT_EQ(answer.failure, net::WebFailure::BadAnswer);
         EXPECT_EQ(answer.body, "");
     }
 }
@@ -319,6 +321,7 @@ TEST_F(WebRequestTest, FailsAnswersLargerThanTheLimit) {
         SCOPED_TRACE(path);
         net::WebAnswer answer = get(path, {.maxBodyBytes = 10000});
         EXPECT_TRUE(answer.failed);
+        EXPECT_NE(answer.failure, net::WebFailure::None);
         EXPECT_EQ(answer.body, "");
         answer = get(path, {.maxBodyBytes = 20000});
         ASSERT_FALSE(answer.failed) << answer.error;
@@ -332,11 +335,12 @@ TEST_F(WebRequestTest, NetworkFailuresGiveAFailedEmptyAnswer) {
 
     net::WebAnswer answer = get("/stall", {.timeout = 1});
     EXPECT_TRUE(answer.failed);
-    EXPECT_NE(answer.error.find("timed out"), std::string::npos) << answer.error;
+    EXPECT_EQ(answer.failure, net::WebFailure::TimedOut) << answer.error;
     EXPECT_EQ(answer.body, "");
 
     answer = get("/cut");
     EXPECT_TRUE(answer.failed);
+    EXPECT_EQ(answer.failure, net::WebFailure::BadAnswer) << answer.error;
     EXPECT_EQ(answer.body, "");
 
     int closedPort = 0;
@@ -347,6 +351,7 @@ TEST_F(WebRequestTest, NetworkFailuresGiveAFailedEmptyAnswer) {
     answer =
         net::WebRequest({.url = "http://127.0.0.1:" + std::to_string(closedPort) + "/", .cookies = "a=1"});
     EXPECT_TRUE(answer.failed);
+    EXPECT_EQ(answer.failure, net::WebFailure::Unreachable) << answer.error;
     EXPECT_EQ(answer.body, "");
     EXPECT_EQ(answer.status, 0);
     EXPECT_EQ(answer.cookies, "a=1"); // the caller's cookies survive a failure
@@ -370,7 +375,7 @@ TEST(WebRequestDeadlineTest, TheOverallCapEndsATricklingAnswer) {
             net::WebRequest({.url = trickling.url(), .timeout = 1, .overallTimeout = row.overallTimeout});
         EXPECT_EQ(answer.failed, row.failed) << answer.error;
         if (row.failed) {
-            EXPECT_NE(answer.error.find("timed out"), std::string::npos) << answer.error;
+            EXPECT_EQ(answer.failure, net::WebFailure::TimedOut) << answer.error;
             EXPECT_EQ(answer.body, "");
         } else {
             EXPECT_EQ(answer.body, std::string(20, 't'));
@@ -394,7 +399,7 @@ TEST_F(WebRequestTest, AStopRequestAbortsTheExchange) {
                                 }});
     EXPECT_TRUE(arrived);
     EXPECT_TRUE(answer.failed);
-    EXPECT_NE(answer.error.find("stopped"), std::string::npos) << answer.error;
+    EXPECT_EQ(answer.failure, net::WebFailure::Stopped) << answer.error;
     EXPECT_EQ(answer.body, "");
     EXPECT_GT(asked, 0);
 
@@ -409,6 +414,7 @@ TEST_F(WebRequestTest, RefusesUrlsThatAreNotHttp) {
         SCOPED_TRACE(url);
         const net::WebAnswer answer = net::WebRequest({.url = url});
         EXPECT_TRUE(answer.failed);
+        EXPECT_EQ(answer.failure, net::WebFailure::BadAddress) << answer.error;
         EXPECT_EQ(answer.body, "");
     }
     // A line break in the URL would otherwise smuggle a header into the request.
@@ -546,6 +552,7 @@ TEST_F(WebRequestTlsTest, RefusesCertificatesThatDoNotCheckOut) {
     // Self-signed: unknown to the system's store.
     net::WebAnswer answer = net::WebRequest({.url = server.url("/secret")});
     EXPECT_TRUE(answer.failed);
+    EXPECT_EQ(answer.failure, net::WebFailure::Certificate) << answer.error;
     EXPECT_EQ(answer.body, "");
 
     // Trusted, so the same exchange works.
@@ -561,6 +568,7 @@ TEST_F(WebRequestTlsTest, RefusesCertificatesThatDoNotCheckOut) {
     answer = net::WebRequest(
         {.url = otherServer.url("/secret"), .caBundlePath = otherCertificate->certificate.string()});
     EXPECT_TRUE(answer.failed);
+    EXPECT_EQ(answer.failure, net::WebFailure::Certificate) << answer.error;
     EXPECT_EQ(answer.body, "");
 }
 

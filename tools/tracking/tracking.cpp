@@ -123,7 +123,7 @@ std::string companyLine(Interface which, std::string_view code) {
 Fetch webFetch(std::function<bool()> stopRequested) {
     return [stopRequested = std::move(stopRequested)](net::WebRequestOptions options) {
         if (stopRequested && stopRequested())
-            return net::WebAnswer{.failed = true, .error = "abandoned"};
+            return net::WebAnswer{.failed = true, .failure = net::WebFailure::Stopped, .error = "abandoned"};
         options.stopRequested = stopRequested;
         return net::WebRequest(options);
     };
