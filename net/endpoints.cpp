@@ -1,6 +1,8 @@
 #include "net/endpoints.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdlib>
 
 namespace net {
@@ -8,33 +10,40 @@ namespace {
 
 struct EndpointInfo {
     Endpoint which;
+    EndpointKind kind;
     std::string_view variable;
     std::string_view defaultValue;
 };
 
+constexpr EndpointKind kLink = EndpointKind::LinkHost;
+constexpr EndpointKind kService = EndpointKind::ServiceAddress;
+constexpr EndpointKind kToken = EndpointKind::Token;
+
 constexpr std::array kEndpoints{
-    EndpointInfo{Endpoint::DouyinProductHost, "VARROW_DOUYIN_PRODUCT_HOST", "haohuo.jinritemai.com"},
-    EndpointInfo{Endpoint::TaobaoItemHost, "VARROW_TAOBAO_ITEM_HOST", "item.taobao.com"},
-    EndpointInfo{Endpoint::PinduoduoMobileHost, "VARROW_PINDUODUO_MOBILE_HOST", "mobile.yangkeduo.com"},
-    EndpointInfo{Endpoint::TaobaoH5Host, "VARROW_TAOBAO_H5_HOST", "h5.m.taobao.com"},
-    EndpointInfo{Endpoint::TaobaoKuHost, "VARROW_TAOBAO_KU_HOST", "uland.taobao.com"},
-    EndpointInfo{Endpoint::TaobaoMarketPagesHost, "VARROW_TAOBAO_MARKET_PAGES_HOST", "market.m.taobao.com"},
-    EndpointInfo{Endpoint::TmallPagesHost, "VARROW_TMALL_PAGES_HOST", "pages.tmall.com"},
-    EndpointInfo{Endpoint::StaticAssetHost, "VARROW_STATIC_ASSET_HOST", "g.alicdn.com"},
-    // A host value may also be a base URL with scheme and port, such as "http://127.0.0.1:8080".
-    EndpointInfo{Endpoint::AiServiceHost, "VARROW_AI_SERVICE_HOST", "ai-api.varrow.cn"},
-    EndpointInfo{Endpoint::AiWebFrontEndHost, "VARROW_AI_WEB_HOST", "ai.varrow.cn"},
-    // Placeholder tokens; a real deployment sets its own through the environment.
-    EndpointInfo{Endpoint::AiAccessToken, "VARROW_AI_ACCESS_TOKEN",
+    EndpointInfo{Endpoint::DouyinProductHost, kLink, "VARROW_DOUYIN_PRODUCT_HOST", "haohuo.jinritemai.com"},
+    EndpointInfo{Endpoint::TaobaoItemHost, kLink, "VARROW_TAOBAO_ITEM_HOST", "item.taobao.com"},
+    EndpointInfo{Endpoint::PinduoduoMobileHost, kLink, "VARROW_PINDUODUO_MOBILE_HOST",
+                 "mobile.yangkeduo.com"},
+    EndpointInfo{Endpoint::TaobaoH5Host, kLink, "VARROW_TAOBAO_H5_HOST", "h5.m.taobao.com"},
+    EndpointInfo{Endpoint::TaobaoKuHost, kLink, "VARROW_TAOBAO_KU_HOST", "uland.taobao.com"},
+    EndpointInfo{Endpoint::TaobaoMarketPagesHost, kLink, "VARROW_TAOBAO_MARKET_PAGES_HOST",
+                 "market.m.taobao.com"},
+    EndpointInfo{Endpoint::TmallPagesHost, kLink, "VARROW_TMALL_PAGES_HOST", "pages.tmall.com"},
+    EndpointInfo{Endpoint::StaticAssetHost, kLink, "VARROW_STATIC_ASSET_HOST", "g.alicdn.com"},
+    // A service the program contacts may also be given as a base URL, such as "http://127.0.0.1:8080".
+    EndpointInfo{Endpoint::AiServiceHost, kService, "VARROW_AI_SERVICE_HOST", "ai-api.varrow.cn"},
+    EndpointInfo{Endpoint::AiWebFrontEndHost, kLink, "VARROW_AI_WEB_HOST", "ai.varrow.cn"},
+    // Placeholder tokens; a real deployment sets its own in the settings file or the environment.
+    EndpointInfo{Endpoint::AiAccessToken, kToken, "VARROW_AI_ACCESS_TOKEN",
                  "eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.eyJzdWIiOiJ2YXJyb3ctdG9vbGJveCIsInR5cCI6ImFjY2VzcyJ9."
                  "dmFycm93LXRvb2xib3gtYWNjZXNz"},
     EndpointInfo{
-        Endpoint::AiRefreshToken, "VARROW_AI_REFRESH_TOKEN",
+        Endpoint::AiRefreshToken, kToken, "VARROW_AI_REFRESH_TOKEN",
         "eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.eyJzdWIiOiJ2YXJyb3ctdG9vbGJveCIsInR5cCI6InJlZnJlc2gifQ."
         "dmFycm93LXRvb2xib3gtcmVmcmVzaA"},
-    EndpointInfo{Endpoint::TrackingSiteHost, "VARROW_TRACKING_SITE_HOST", "www.kuaidi.varrow.cn"},
-    EndpointInfo{Endpoint::NetworkTimeHost, "VARROW_NETWORK_TIME_HOST", "time.varrow.cn"},
-    EndpointInfo{Endpoint::TrackingApiHost, "VARROW_TRACKING_API_HOST", "wl.varrow.cn"},
+    EndpointInfo{Endpoint::TrackingSiteHost, kService, "VARROW_TRACKING_SITE_HOST", "www.kuaidi.varrow.cn"},
+    EndpointInfo{Endpoint::NetworkTimeHost, kService, "VARROW_NETWORK_TIME_HOST", "time.varrow.cn"},
+    EndpointInfo{Endpoint::TrackingApiHost, kService, "VARROW_TRACKING_API_HOST", "wl.varrow.cn"},
 };
 
 const EndpointInfo& infoFor(Endpoint which) {
@@ -44,18 +53,160 @@ const EndpointInfo& infoFor(Endpoint which) {
     std::abort(); // every enumerator has a row
 }
 
+// Longer values are no address or token anyone means; refusing them keeps every request header sane.
+constexpr std::size_t kMaxValueBytes = 8192;
+
+bool isAsciiLetterOrDigit(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() &&
+           std::ranges::equal(text.substr(0, prefix.size()), prefix, [](char a, char b) {
+               if (a >= 'A' && a <= 'Z')
+                   a = static_cast<char>(a - 'A' + 'a');
+               return a == b;
+           });
+}
+
+bool isPort(std::string_view digits) {
+    unsigned port = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+    return error == std::errc{} && end == digits.data() + digits.size() && digits.size() <= 5 && port >= 1 &&
+           port <= 65535;
+}
+
+// A host name or IPv4 address, or an IPv6 address in brackets, with an optional ":port".
+bool isHostAndPort(std::string_view authority) {
+    std::string_view host = authority;
+    std::string_view port;
+    if (authority.starts_with('[')) {
+        const std::size_t close = authority.find(']');
+        if (close == std::string_view::npos || close == 1)
+            return false;
+        const std::string_view address = authority.substr(1, close - 1);
+        if (!std::ranges::all_of(address, [](char c) {
+                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') ||
+                       c == ':' || c == '.';
+            }))
+            return false;
+        const std::string_view rest = authority.substr(close + 1);
+        if (rest.empty())
+            return true;
+        return rest.starts_with(':') && isPort(rest.substr(1));
+    }
+    if (const std::size_t colon = authority.find(':'); colon != std::string_view::npos) {
+        host = authority.substr(0, colon);
+        port = authority.substr(colon + 1);
+        if (!isPort(port))
+            return false;
+    }
+    return !host.empty() && !host.starts_with('.') && !host.starts_with('-') &&
+           std::ranges::all_of(
+               host, [](char c) { return isAsciiLetterOrDigit(c) || c == '-' || c == '.' || c == '_'; });
+}
+
+// A path after the host: visible ASCII that a URL may carry as it is.
+bool isPathPart(std::string_view path) {
+    constexpr std::string_view kUnsafe = "\"<>\\^`{|}";
+    return std::ranges::all_of(
+        path, [&](char c) { return c > ' ' && c < 0x7f && kUnsafe.find(c) == std::string_view::npos; });
+}
+
+bool isServiceAddress(std::string_view value) {
+    std::string_view rest = value;
+    if (const std::size_t scheme = value.find("://"); scheme != std::string_view::npos) {
+        if (!startsWithIgnoringCase(value, "http://") && !startsWithIgnoringCase(value, "https://"))
+            return false;
+        rest = value.substr(scheme + 3);
+    }
+    const std::size_t slash = rest.find('/');
+    const std::string_view authority = rest.substr(0, slash);
+    return isHostAndPort(authority) && (slash == std::string_view::npos || isPathPart(rest.substr(slash)));
+}
+
+// What a cookie value may hold (RFC 6265 cookie-octet).
+bool isToken(std::string_view value) {
+    return !value.empty() && std::ranges::all_of(value, [](char c) {
+        return c > ' ' && c < 0x7f && c != '"' && c != ',' && c != ';' && c != '\\';
+    });
+}
+
+SettingsFile& installedSettingsFile() {
+    static SettingsFile file;
+    return file;
+}
+
 } // namespace
 
-std::string endpoint(Endpoint which) {
+SettingsFile setSettingsFile(SettingsFile file) {
+    SettingsFile previous = std::move(installedSettingsFile());
+    installedSettingsFile() = std::move(file);
+    return previous;
+}
+
+bool isWellFormed(EndpointKind kind, std::string_view value) {
+    if (value.empty() || value.size() > kMaxValueBytes)
+        return false;
+    switch (kind) {
+    case EndpointKind::ServiceAddress:
+        return isServiceAddress(value);
+    case EndpointKind::LinkHost:
+        return isHostAndPort(value);
+    case EndpointKind::Token:
+        return isToken(value);
+    }
+    return false;
+}
+
+std::expected<std::string, EndpointError> endpoint(Endpoint which) {
     const EndpointInfo& info = infoFor(which);
+    const auto checked = [&](std::string value, SettingSource source,
+                             const std::string& file = {}) -> std::expected<std::string, EndpointError> {
+        if (!isWellFormed(info.kind, value))
+            return std::unexpected(EndpointError{EndpointError::Kind::Malformed, which, source, file});
+        return value;
+    };
+
     const std::string variable(info.variable);
     if (const char* value = std::getenv(variable.c_str()); value && *value)
-        return value;
+        return checked(value, SettingSource::Environment);
+
+    const SettingsFile& file = installedSettingsFile();
+    switch (file.state) {
+    case SettingsFile::State::Absent:
+        break;
+    case SettingsFile::State::Unreadable:
+        return std::unexpected(EndpointError{EndpointError::Kind::FileUnreadable, which,
+                                             SettingSource::SettingsFile, file.path});
+    case SettingsFile::State::Malformed:
+        return std::unexpected(
+            EndpointError{EndpointError::Kind::FileMalformed, which, SettingSource::SettingsFile, file.path});
+    case SettingsFile::State::Read:
+        if (const auto found = file.values.find(info.variable); found != file.values.end()) {
+            if (!found->second)
+                return std::unexpected(EndpointError{EndpointError::Kind::Malformed, which,
+                                                     SettingSource::SettingsFile, file.path});
+            if (found->second->empty())
+                return std::unexpected(EndpointError{EndpointError::Kind::NotSet, which,
+                                                     SettingSource::SettingsFile, file.path});
+            return checked(*found->second, SettingSource::SettingsFile, file.path);
+        }
+        break;
+    }
     return std::string(info.defaultValue);
 }
 
 std::string_view environmentVariable(Endpoint which) {
     return infoFor(which).variable;
+}
+
+std::string_view builtInValue(Endpoint which) {
+    return infoFor(which).defaultValue;
+}
+
+EndpointKind endpointKind(Endpoint which) {
+    return infoFor(which).kind;
 }
 
 } // namespace net

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <expected>
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,10 +32,65 @@ enum class Endpoint {
     TrackingApiHost,
 };
 
-/// The endpoint's value: its environment variable when set and not empty, else the built-in default.
-std::string endpoint(Endpoint which);
+/// What kind of value an endpoint holds, which decides what a well-formed value looks like.
+enum class EndpointKind {
+    ServiceAddress, ///< a service the program contacts: a host, or a base URL with scheme and port
+    LinkHost,       ///< a host put into links after a fixed scheme: host and optional port only
+    Token,          ///< a token sent in a cookie: visible ASCII without blanks, quotes, ',', ';' or '\'
+};
 
-/// The environment variable that overrides the endpoint, such as "VARROW_TAOBAO_ITEM_HOST".
+/// The user's settings file as the program read it at start-up: the same keys as the environment
+/// variables, such as "VARROW_AI_SERVICE_HOST".
+struct SettingsFile {
+    enum class State {
+        Absent,     ///< there is no file: every value falls back to its built-in default
+        Read,       ///< the file was read; `values` holds what it sets
+        Unreadable, ///< the file exists but cannot be read (permissions, not a regular file, too large)
+        Malformed,  ///< the file is not a valid INI file: none of its values is trusted
+    };
+    State state = State::Absent;
+    std::string path{}; ///< where the file is, as the user finds it
+    /// Values by key; nullopt for a value the file holds in a form that is not text.
+    std::map<std::string, std::optional<std::string>, std::less<>> values{};
+};
+
+/// Installs the settings file the endpoints fall back to after the environment. The program calls it
+/// once at start-up, before any worker runs; returns the one installed before (tests put it back).
+SettingsFile setSettingsFile(SettingsFile file);
+
+/// Where a value was taken from.
+enum class SettingSource { Environment, SettingsFile, BuiltIn };
+
+/// Why an endpoint's value cannot be used.
+struct EndpointError {
+    enum class Kind {
+        NotSet,         ///< the settings file sets it to nothing
+        Malformed,      ///< the value is not well-formed for its kind
+        FileUnreadable, ///< no environment variable, and the settings file cannot be read
+        FileMalformed,  ///< no environment variable, and the settings file is not a valid INI file
+    };
+    Kind kind = Kind::Malformed;
+    Endpoint which = Endpoint::AiServiceHost;
+    SettingSource source = SettingSource::BuiltIn;
+    std::string settingsFile{}; ///< the settings file's path, when the value (or the failure) is its
+
+    bool operator==(const EndpointError&) const = default;
+};
+
+/// The endpoint's value: its environment variable when set and not empty, else the settings file's
+/// value when the file has the key, else the built-in default; an error when that value is not usable.
+std::expected<std::string, EndpointError> endpoint(Endpoint which);
+
+/// The environment variable (and settings key) that overrides the endpoint, such as
+/// "VARROW_TAOBAO_ITEM_HOST".
 std::string_view environmentVariable(Endpoint which);
+
+/// The value the program uses when nothing overrides it.
+std::string_view builtInValue(Endpoint which);
+
+EndpointKind endpointKind(Endpoint which);
+
+/// Whether `value` is well-formed for an endpoint of `kind`.
+bool isWellFormed(EndpointKind kind, std::string_view value);
 
 } // namespace net

@@ -3,6 +3,7 @@
 #include "tools/channel_qr/channel_pictures.h"
 #include "tools/links/id_import.h"
 #include "ui/error_text.h"
+#include "ui/service_error_text.h"
 
 #include <ostream>
 
@@ -60,7 +61,12 @@ int runChannelQr(const std::vector<std::string>& arguments, Console& console) {
     ProgressLine progress(console.err, console.showProgress, "生成渠道二维码");
     for (size_t index = 0; index < ids.size(); ++index) {
         const std::string& id = ids[index];
-        const auto pictures = channel_qr::generatePictures(id);
+        const auto links = channel_qr::channelLinks(id);
+        if (!links) {
+            reportError(console, kCommand, ui::endpointErrorText(links.error()));
+            return kFailure;
+        }
+        const auto pictures = channel_qr::generatePictures(*links);
         if (!pictures) {
             reportError(console, kCommand, "商品 " + id + "：" + reportOnOneLine(pictures.error().report));
             return kFailure;

@@ -4,6 +4,7 @@
 #include "tools/links/link_workbook.h"
 #include "tools/links/marketplace.h"
 #include "ui/error_text.h"
+#include "ui/service_error_text.h"
 
 #include <ostream>
 
@@ -58,7 +59,12 @@ int runLinks(const std::vector<std::string>& arguments, Console& console) {
         options->value("output").value_or(std::string(links::kWorkbookFileName));
 
     links::LinkRows rows;
-    rows.link = *links::linkTemplateFor(*marketplace);
+    auto link = links::linkTemplateFor(*marketplace); // the command offers only marketplaces with links
+    if (!link) {
+        reportError(console, kCommand, ui::endpointErrorText(link.error()));
+        return kFailure;
+    }
+    rows.link = std::move(*link);
     {
         ProgressLine progress(console.err, console.showProgress, "读取商品ID");
         links::TaskObserver observer;

@@ -138,7 +138,7 @@ TEST_F(CommandLineTest, QrMisuseAndFailures) {
 
 TEST_F(CommandLineTest, ChannelQrSavesAsTheTabDoes) {
     ASSERT_EQ(run({"channel-qr", " 1001 "}).exitCode, 0);
-    const auto pictures = channel_qr::generatePictures("1001");
+    const auto pictures = channel_qr::generatePictures(channel_qr::channelLinks("1001").value());
     ASSERT_TRUE(pictures);
     const fs::path directory = m_dir / "生成的渠道码";
     for (const channel_qr::ChannelPicture& picture : *pictures) {
@@ -154,7 +154,7 @@ TEST_F(CommandLineTest, ChannelQrForSeveralIdsAndFromAFile) {
     const RunResult result = run({"channel-qr", "-o", "out", "-i", "ids.txt", "1001"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     for (const char* id : {"1001", "2002", "3003"}) {
-        const auto pictures = channel_qr::generatePictures(id);
+        const auto pictures = channel_qr::generatePictures(channel_qr::channelLinks(id).value());
         ASSERT_TRUE(pictures);
         EXPECT_EQ(bytesOf(m_dir / "out" / id / "问大家.jpg"), (*pictures)[9].bmp) << id;
     }

@@ -33,9 +33,10 @@ struct ServiceConfig {
 /// One completion request, ready for the HTTP client (always a POST).
 struct CompletionRequest {
     std::string url;
-    std::string body;    ///< UTF-8 JSON
-    std::string headers; ///< header lines joined by CR LF
-    std::string cookies; ///< the Cookie header's value
+    std::string body;       ///< UTF-8 JSON
+    std::string headers;    ///< header lines joined by CR LF
+    std::string cookies;    ///< the Cookie header's value
+    int timeoutSeconds = 0; ///< for each phase of the exchange; 0 the client's own 15 seconds
 };
 
 CompletionRequest completionRequest(Generator generator, std::string_view input, const ServiceConfig& config);

@@ -2,22 +2,35 @@
 
 namespace ai {
 
-std::string answerBody(const net::WebAnswer& answer) {
-    if (answer.failed || answer.status < 200 || answer.status > 299)
-        return {};
-    return answer.body;
+std::expected<ServiceConfig, net::EndpointError> configuredService() {
+    ServiceConfig config;
+    const std::pair<net::Endpoint, std::string*> fields[] = {
+        {net::Endpoint::AiServiceHost, &config.serviceHost},
+        {net::Endpoint::AiWebFrontEndHost, &config.frontEndHost},
+        {net::Endpoint::AiAccessToken, &config.accessToken},
+        {net::Endpoint::AiRefreshToken, &config.refreshToken},
+    };
+    for (const auto& [which, field] : fields) {
+        auto value = net::endpoint(which);
+        if (!value)
+            return std::unexpected(std::move(value.error()));
+        *field = std::move(*value);
+    }
+    return config;
 }
 
-std::string fetchCompletion(const CompletionRequest& request, std::function<bool()> stopRequested) {
+std::expected<std::string, net::ServiceError> fetchCompletion(const CompletionRequest& request,
+                                                              std::function<bool()> stopRequested) {
     net::WebRequestOptions options;
     options.url = request.url;
     options.method = 1;
     options.body = request.body;
     options.headers = request.headers;
     options.cookies = request.cookies;
+    options.timeout = request.timeoutSeconds;
     options.maxBodyBytes = kMaxAnswerBytes;
     options.stopRequested = std::move(stopRequested);
-    return answerBody(net::WebRequest(options));
+    return net::successBody(net::WebRequest(options));
 }
 
 } // namespace ai

@@ -1,9 +1,11 @@
 #pragma once
 
-#include "net/web_request.h"
+#include "net/endpoints.h"
+#include "net/service_answer.h"
 #include "tools/ai/completion.h"
 
 #include <cstddef>
+#include <expected>
 #include <functional>
 #include <string>
 
@@ -13,14 +15,15 @@ namespace ai {
 /// request, so one reply can neither fill the memory nor stall the output box.
 inline constexpr std::size_t kMaxAnswerBytes = std::size_t{1} << 20;
 
-/// The answer's body when the exchange succeeded with a 2xx status; "" otherwise, so that an error page
-/// (401, 500, ...) is never shown as generated text.
-std::string answerBody(const net::WebAnswer& answer);
+/// The service's address, front end and tokens from net/endpoints.h, or the first of them that cannot be
+/// used.
+std::expected<ServiceConfig, net::EndpointError> configuredService();
 
 /// Sends the request (blocking; run it on a worker) and returns the answer's body (UTF-8 from the
-/// service) as answerBody() gives it. A failed, refused or too large answer gives "", which empties the
-/// output box. `stopRequested`, when set, is asked now and then; once it says yes the exchange is
-/// abandoned as failed (the window that asked is gone).
-std::string fetchCompletion(const CompletionRequest& request, std::function<bool()> stopRequested = {});
+/// service), or why there is none: a failed exchange, an error status, an answer over kMaxAnswerBytes.
+/// `stopRequested`, when set, is asked now and then; once it says yes the exchange is abandoned
+/// (failure Stopped: the window that asked is gone).
+std::expected<std::string, net::ServiceError> fetchCompletion(const CompletionRequest& request,
+                                                              std::function<bool()> stopRequested = {});
 
 } // namespace ai

@@ -34,9 +34,8 @@ std::expected<ChannelPicture, qr::ErrorReport> makeChannelPicture(const ChannelL
     return ChannelPicture{std::string(channel.caption), channel.link, std::move(image.bmp)};
 }
 
-std::expected<ChannelPictures, GenerationError> generatePictures(std::string_view productId,
+std::expected<ChannelPictures, GenerationError> generatePictures(const ChannelLinks& links,
                                                                  PictureSize size) {
-    const ChannelLinks links = channelLinks(productId);
     ChannelPictures pictures;
     for (std::size_t i = 0; i < kChannelCount; ++i) {
         auto picture = makeChannelPicture(links[i], size);

@@ -59,8 +59,8 @@ struct SaveError {
 std::expected<ChannelPicture, qr::ErrorReport> makeChannelPicture(const ChannelLink& channel,
                                                                   PictureSize size = {});
 
-/// The ten code pictures of a product, in channel order. The ID is used as given (see productIdFrom).
-std::expected<ChannelPictures, GenerationError> generatePictures(std::string_view productId,
+/// The ten code pictures of a product's channel links, in channel order.
+std::expected<ChannelPictures, GenerationError> generatePictures(const ChannelLinks& links,
                                                                  PictureSize size = {});
 
 /// The file name of a channel's picture: its caption with ".jpg" (the content is BMP, as it always was;

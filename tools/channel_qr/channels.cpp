@@ -20,14 +20,28 @@ std::string join(std::initializer_list<std::string_view> pieces) {
 
 } // namespace
 
-ChannelLinks channelLinks(std::string_view id) {
+std::expected<ChannelLinks, net::EndpointError> channelLinks(std::string_view id) {
     using net::Endpoint;
-    const std::string h5 = "https://" + net::endpoint(Endpoint::TaobaoH5Host);
-    const std::string ku = "http://" + net::endpoint(Endpoint::TaobaoKuHost);
-    const std::string market = "https://" + net::endpoint(Endpoint::TaobaoMarketPagesHost);
-    const std::string plainMarket = "http://" + net::endpoint(Endpoint::TaobaoMarketPagesHost);
-    const std::string tmall = "https://" + net::endpoint(Endpoint::TmallPagesHost);
-    const std::string assets = "https://" + net::endpoint(Endpoint::StaticAssetHost);
+    std::string h5Host, kuHost, marketHost, tmallHost, assetHost;
+    const std::pair<Endpoint, std::string*> hosts[] = {
+        {Endpoint::TaobaoH5Host, &h5Host},
+        {Endpoint::TaobaoKuHost, &kuHost},
+        {Endpoint::TaobaoMarketPagesHost, &marketHost},
+        {Endpoint::TmallPagesHost, &tmallHost},
+        {Endpoint::StaticAssetHost, &assetHost},
+    };
+    for (const auto& [which, host] : hosts) {
+        auto value = net::endpoint(which);
+        if (!value)
+            return std::unexpected(std::move(value.error()));
+        *host = std::move(*value);
+    }
+    const std::string h5 = "https://" + h5Host;
+    const std::string ku = "http://" + kuHost;
+    const std::string market = "https://" + marketHost;
+    const std::string plainMarket = "http://" + marketHost;
+    const std::string tmall = "https://" + tmallHost;
+    const std::string assets = "https://" + assetHost;
 
     const std::array<std::string, kChannelCount> links{
         join({h5, "/awp/core/detail.htm?locate=guessitem-item&spm=a2141.1.guessitem.guessitem-152&key=",

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "net/endpoints.h"
+
 #include <array>
 #include <cstddef>
+#include <expected>
 #include <string>
 #include <string_view>
 
@@ -38,8 +41,9 @@ struct ChannelLink {
 
 using ChannelLinks = std::array<ChannelLink, kChannelCount>;
 
-/// The ten channel links of one product, the ID inserted verbatim (trim it first: productIdFrom).
-ChannelLinks channelLinks(std::string_view productId);
+/// The ten channel links of one product, the ID inserted verbatim (trim it first: productIdFrom); an
+/// error when the setting of a channel host cannot be used.
+std::expected<ChannelLinks, net::EndpointError> channelLinks(std::string_view productId);
 
 /// The ID as typed, without the white space around it (ASCII, no-break and ideographic spaces).
 /// An empty result means no ID was given.

@@ -2,6 +2,8 @@
 
 #include "net/endpoints.h"
 
+#include <optional>
+
 namespace links {
 
 std::string LinkTemplate::linkFor(std::string_view id) const {
@@ -17,23 +19,42 @@ void LinkTemplate::appendLink(std::string& out, std::string_view id) const {
     out += suffix;
 }
 
-std::optional<LinkTemplate> linkTemplateFor(Marketplace marketplace) {
-    const auto https = [](net::Endpoint host, std::string_view pathAndQuery, std::string_view suffix) {
-        return LinkTemplate{"https://" + net::endpoint(host) + std::string(pathAndQuery),
-                            std::string(suffix)};
-    };
+namespace {
+
+struct MarketplaceLinks {
+    net::Endpoint host;
+    std::string_view pathAndQuery; ///< before the ID
+    std::string_view suffix;       ///< after the ID
+};
+
+std::optional<MarketplaceLinks> linksOf(Marketplace marketplace) {
     switch (marketplace) {
     case Marketplace::Douyin:
-        return https(net::Endpoint::DouyinProductHost, "/views/product/detail?id=", "&origin_type=604");
+        return MarketplaceLinks{net::Endpoint::DouyinProductHost,
+                                "/views/product/detail?id=", "&origin_type=604"};
     case Marketplace::Taobao:
-        return https(net::Endpoint::TaobaoItemHost, "/item.htm?id=", "");
+        return MarketplaceLinks{net::Endpoint::TaobaoItemHost, "/item.htm?id=", ""};
     case Marketplace::Pinduoduo:
-        return https(net::Endpoint::PinduoduoMobileHost, "/goods.html?goods_id=", "");
+        return MarketplaceLinks{net::Endpoint::PinduoduoMobileHost, "/goods.html?goods_id=", ""};
     case Marketplace::Jd:
     case Marketplace::Alibaba1688:
         break;
     }
     return std::nullopt;
+}
+
+} // namespace
+
+bool hasProductLinks(Marketplace marketplace) {
+    return linksOf(marketplace).has_value();
+}
+
+std::expected<LinkTemplate, net::EndpointError> linkTemplateFor(Marketplace marketplace) {
+    const MarketplaceLinks links = linksOf(marketplace).value(); // callers ask hasProductLinks() first
+    const auto host = net::endpoint(links.host);
+    if (!host)
+        return std::unexpected(host.error());
+    return LinkTemplate{"https://" + *host + std::string(links.pathAndQuery), std::string(links.suffix)};
 }
 
 } // namespace links

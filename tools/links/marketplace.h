@@ -1,6 +1,8 @@
 #pragma once
 
-#include <optional>
+#include "net/endpoints.h"
+
+#include <expected>
 #include <string>
 #include <string_view>
 
@@ -21,7 +23,11 @@ struct LinkTemplate {
     bool operator==(const LinkTemplate&) const = default;
 };
 
-/// The link template of a marketplace, with its host from net/endpoints.h; none for JD and 1688.
-std::optional<LinkTemplate> linkTemplateFor(Marketplace marketplace);
+/// Whether the marketplace has product links (JD and 1688 have none).
+bool hasProductLinks(Marketplace marketplace);
+
+/// The link template of a marketplace with product links, its host from net/endpoints.h; an error when
+/// that host's setting cannot be used. Only for a marketplace that hasProductLinks().
+std::expected<LinkTemplate, net::EndpointError> linkTemplateFor(Marketplace marketplace);
 
 } // namespace links

@@ -5,6 +5,9 @@
 #include "text/search.h"
 #include "text/url.h"
 
+#include <utility>
+#include <vector>
+
 namespace tracking {
 
 namespace {
@@ -31,6 +34,21 @@ std::string baseUrl(std::string_view hostOrUrl) {
 }
 
 } // namespace
+
+std::expected<Hosts, net::EndpointError> configuredHosts(Interface which) {
+    Hosts hosts;
+    std::vector<std::pair<net::Endpoint, std::string*>> wanted{{net::Endpoint::TrackingApiHost, &hosts.api}};
+    if (which == Interface::First)
+        wanted = {{net::Endpoint::TrackingSiteHost, &hosts.site},
+                  {net::Endpoint::NetworkTimeHost, &hosts.time}};
+    for (const auto& [endpoint, field] : wanted) {
+        auto value = net::endpoint(endpoint);
+        if (!value)
+            return std::unexpected(std::move(value.error()));
+        *field = std::move(*value);
+    }
+    return hosts;
+}
 
 std::string urlPiece(std::string_view text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -120,11 +138,12 @@ std::string companyLine(Interface which, std::string_view code) {
     return "系统返回：" + std::string(code);
 }
 
-Fetch webFetch(std::function<bool()> stopRequested) {
-    return [stopRequested = std::move(stopRequested)](net::WebRequestOptions options) {
+Fetch webFetch(std::function<bool()> stopRequested, int timeoutSeconds) {
+    return [stopRequested = std::move(stopRequested), timeoutSeconds](net::WebRequestOptions options) {
         if (stopRequested && stopRequested())
             return net::WebAnswer{.failed = true, .failure = net::WebFailure::Stopped, .error = "abandoned"};
         options.stopRequested = stopRequested;
+        options.timeout = timeoutSeconds;
         return net::WebRequest(options);
     };
 }
@@ -137,26 +156,38 @@ QueryResult runQuery(Interface which, std::string_view number, const Hosts& host
         if (onCompanyLine)
             onCompanyLine(outcome.companyLine);
     };
+    const auto failed = [&](const net::ServiceError& error) {
+        outcome.result = std::unexpected(QueryError{error});
+        return outcome;
+    };
 
     std::string answer;
     if (which == Interface::First) {
         // The tracking site answers in GBK; the time page is plain ASCII, read the same way.
-        const std::string code =
-            companyCode(text::ConvertCharset(fetch(companyRequest(hosts.site, number)).body, "GBK", "UTF-8"));
+        const auto company = net::successBody(fetch(companyRequest(hosts.site, number)));
+        // The company line says the site gave no code, whatever the reason; the message says why.
+        const std::string code = company ? companyCode(text::ConvertCharset(*company, "GBK", "UTF-8")) : "";
         announce(companyLine(which, code));
+        if (!company)
+            return failed(company.error());
         const std::string time =
             timeValue(text::ConvertCharset(fetch(timeRequest(hosts.time)).body, "GBK", "UTF-8"));
-        answer = text::UnescapeText(
-            text::ConvertCharset(fetch(eventsRequest(hosts.site, number, code, time)).body, "GBK", "UTF-8"));
+        const auto events = net::successBody(fetch(eventsRequest(hosts.site, number, code, time)));
+        if (!events)
+            return failed(events.error());
+        answer = text::UnescapeText(text::ConvertCharset(*events, "GBK", "UTF-8"));
     } else {
-        // Passing UTF-8 through the converter turns stray bytes into U+FFFD before the search.
-        answer = text::ConvertCharset(fetch(interface2Request(hosts.api, number)).body, "UTF-8", "UTF-8");
+        const auto events = net::successBody(fetch(interface2Request(hosts.api, number)));
         announce(companyLine(which, {}));
+        if (!events)
+            return failed(events.error());
+        // Passing UTF-8 through the converter turns stray bytes into U+FFFD before the search.
+        answer = text::ConvertCharset(*events, "UTF-8", "UTF-8");
     }
 
     auto events = extractEvents(which, answer);
     if (!events)
-        outcome.result = std::unexpected(events.error());
+        outcome.result = std::unexpected(QueryError{events.error()});
     else
         outcome.result = std::string(kBanner) + *events;
     return outcome;

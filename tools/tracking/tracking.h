@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/endpoints.h"
+#include "net/service_answer.h"
 #include "net/web_request.h"
 
 #include <cstddef>
@@ -7,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace tracking {
 
@@ -33,6 +36,10 @@ struct Hosts {
     std::string time; ///< the network-time page interface 1 asks for its time value
     std::string api;  ///< interface 2
 };
+
+/// The hosts `which` contacts, from net/endpoints.h (the others stay empty), or the first of them that
+/// cannot be used.
+std::expected<Hosts, net::EndpointError> configuredHosts(Interface which);
 
 /// `text` with every byte outside the unreserved URL characters percent-encoded, so that a number
 /// (or a value taken from an answer) never changes the path or the query it is put into.
@@ -61,17 +68,23 @@ std::string companyLine(Interface which, std::string_view code);
 using Fetch = std::function<net::WebAnswer(const net::WebRequestOptions&)>;
 
 /// The real exchange. Once `stopRequested` (when set) says yes, a running request stops and later ones
-/// are not sent: they fail at once.
-Fetch webFetch(std::function<bool()> stopRequested = {});
+/// are not sent: they fail at once. `timeoutSeconds` is each request's time-out for each phase; 0 keeps
+/// the client's own 15 seconds.
+Fetch webFetch(std::function<bool()> stopRequested = {}, int timeoutSeconds = 0);
+
+/// Why a query shows no events: a request brought no answer to use (the network, or an error status),
+/// or an answer came and held none.
+using QueryError = std::variant<net::ServiceError, ExtractError>;
 
 /// What a query shows: the company line, and the result text (banner and events) or why there is none.
 struct QueryResult {
     std::string companyLine;
-    std::expected<std::string, ExtractError> result;
+    std::expected<std::string, QueryError> result;
 };
 
 /// Runs one query through `which` (blocking; run it on a worker). `onCompanyLine` hears the company
-/// line as soon as it is known, before the events are fetched.
+/// line as soon as it is known, before the events are fetched. A failed company or events request ends
+/// the query with its failure; the network-time page only adds a value, so its failure is passed over.
 QueryResult runQuery(Interface which, std::string_view number, const Hosts& hosts, const Fetch& fetch,
                      const std::function<void(const std::string&)>& onCompanyLine = {});
 

@@ -238,30 +238,73 @@ TEST_F(AiPanelTest, UntouchedPromptIsSentAsTheInput) {
     EXPECT_EQ(body.value(QStringLiteral("input")).toString(), QString::fromUtf8(kGenerators[1].placeholder));
 }
 
-TEST_F(AiPanelTest, ErrorPagesOfTheServiceAreNotShownAsTheAnswer) {
-    const MockResponse errors[] = {
-        answer("{\"error\":\"请求太频繁，请稍后再试。\"}", 429),
-        answer("<html><body>401 Unauthorized。</body></html>", 401),
-        answer("<h1>Internal Server Error</h1>", 500),
+TEST_F(AiPanelTest, AFailedRequestEmptiesTheBoxAndSaysWhyInOneWarning) {
+    panel->setRequestTimeout(1);
+    MockResponse never = answer("迟到的回答。");
+    never.delay = 30s; // cut short when the server stops at the end of the test
+    MockResponse garbage = answer("这不是压缩过的数据");
+    garbage.headers = {{"Content-Encoding", "gzip"}};
+    struct Case {
+        const char* name;
+        MockResponse response;
+        const char* message;
     };
-    for (int g = 0; g < 3; ++g) {
-        server.on(kPath, errors[g]);
+    const Case cases[] = {
+        {"Unauthorized", answer("<html><body>401 Unauthorized。</body></html>", 401),
+         "AI服务返回了错误（状态码 401）：访问令牌可能无效或已过期。"},
+        {"ServerError", answer("<h1>Internal Server Error</h1>", 500),
+         "AI服务返回了错误（状态码 500）：服务暂时出了问题，请稍后再试。"},
+        {"NeverAnswers", never, "AI服务没有在规定的时间内回答，请稍后再试。"},
+        {"Garbage", garbage, "AI服务的回答无法读取（不完整或格式不对）。"},
+        {"TooLarge", answer(std::string((std::size_t{1} << 20) + 1, 'x')), "AI服务的回答太大，无法读取。"},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const int g = static_cast<int>(i % 3);
+        tick(g, 20s); // any earlier cool-down of this generator is over
+        server.on(kPath, cases[i].response);
         output(g)->setPlainText(QStringLiteral("上一次的回答"));
         input(g)->setText(QStringLiteral("问题"));
         button(g)->click();
-        EXPECT_TRUE(waitForOutput(g, QString())) << errors[g].status;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return messages.messages().size() == i + 1; }, 10000))
+            << cases[i].name;
+        EXPECT_EQ(messages.last().text, QString::fromUtf8(cases[i].message)) << cases[i].name;
+        EXPECT_EQ(messages.last().caption, QStringLiteral("生成失败"));
+        EXPECT_EQ(messages.last().icon, ui::MessageIcon::Warning);
+        EXPECT_TRUE(output(g)->toPlainText().isEmpty()) << cases[i].name;
     }
-    EXPECT_EQ(server.requests().size(), 3u);
-    EXPECT_TRUE(messages.empty());
+    ASSERT_TRUE(settleBackgroundJobs());
+    EXPECT_EQ(messages.messages().size(), std::size(cases)) << "one box for each failure";
 }
 
-TEST_F(AiPanelTest, AnswerLargerThanOneMebibyteFailsTheRequest) {
-    server.on(kPath, answer(std::string((std::size_t{1} << 20) + 1, 'x')));
+TEST_F(AiPanelTest, AnUnreachableServiceIsExplained) {
+    {
+        MockHttpServer gone; // nothing listens here once it is destroyed
+        serviceHost.set(gone.baseUrl());
+    }
+    output(1)->setPlainText(QStringLiteral("上一次的回答"));
+    input(1)->setText(QStringLiteral("关键词"));
+    button(1)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.empty(); }, 10000));
+    EXPECT_EQ(messages.last().text,
+              QStringLiteral("无法连接AI服务：找不到它的地址，或连接被拒绝。请检查网络和设置的地址。"));
+    EXPECT_TRUE(output(1)->toPlainText().isEmpty());
+}
+
+TEST_F(AiPanelTest, ASettingThatCannotBeUsedIsExplainedAndNothingIsSent) {
+    accessToken.set("two words");
     output(0)->setPlainText(QStringLiteral("上一次的回答"));
     input(0)->setText(QStringLiteral("问题"));
     button(0)->click();
-    EXPECT_TRUE(waitForOutput(0, QString()));
-    EXPECT_EQ(server.requests().size(), 1u);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.last().text,
+              QStringLiteral(
+                  "AI服务的访问令牌设置得不对（环境变量 VARROW_AI_ACCESS_TOKEN）：令牌应为一串字母、数字和"
+                  "符号，不能有空格、中文、引号、逗号、分号或反斜杠。"));
+    EXPECT_FALSE(messages.last().text.contains(QStringLiteral("two words"))) << "a token is never shown";
+    EXPECT_TRUE(output(0)->toPlainText().isEmpty());
+    EXPECT_TRUE(button(0)->isEnabled()) << "nothing was sent, so there is nothing to cool down from";
+    ASSERT_TRUE(settleBackgroundJobs());
+    EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(AiPanelTest, LongAnswerIsShownUpToTheDisplayLimit) {
@@ -307,22 +350,14 @@ TEST_F(AiPanelTest, AnswerWithoutFullStopIsShownUnchanged) {
     EXPECT_TRUE(waitForOutput(2, QStringLiteral("没有句号的回答\n第二行")));
 }
 
-TEST_F(AiPanelTest, EmptyOrFailedAnswerEmptiesTheOutputBox) {
+TEST_F(AiPanelTest, AnEmptyAnswerEmptiesTheOutputBoxWithoutAMessage) {
     server.on(kPath, answer(""));
     output(0)->setPlainText(QStringLiteral("上一次的回答"));
     input(0)->setText(QStringLiteral("问题"));
     button(0)->click();
     EXPECT_TRUE(waitForOutput(0, QString()));
     EXPECT_EQ(server.requests().size(), 1u);
-
-    {
-        MockHttpServer gone; // nothing listens here once it is destroyed
-        serviceHost.set(gone.baseUrl());
-    }
-    output(1)->setPlainText(QStringLiteral("上一次的回答"));
-    input(1)->setText(QStringLiteral("关键词"));
-    button(1)->click();
-    EXPECT_TRUE(waitForOutput(1, QString()));
+    ASSERT_TRUE(settleBackgroundJobs());
     EXPECT_TRUE(messages.empty());
 }
 

@@ -38,8 +38,8 @@ class ChannelPicturesTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         qr::initModule();
-        auto first = channel_qr::generatePictures("1001");
-        auto second = channel_qr::generatePictures("575000111222");
+        auto first = channel_qr::generatePictures(channel_qr::channelLinks("1001").value());
+        auto second = channel_qr::generatePictures(channel_qr::channelLinks("575000111222").value());
         ASSERT_TRUE(first) << qr::describe(first.error().report);
         ASSERT_TRUE(second) << qr::describe(second.error().report);
         s_product1001 = new ChannelPictures(std::move(*first));
@@ -66,7 +66,7 @@ protected:
 } // namespace
 
 TEST_F(ChannelPicturesTest, EveryPictureIsA200By200BmpThatDecodesToItsLink) {
-    const channel_qr::ChannelLinks links = channel_qr::channelLinks("1001");
+    const channel_qr::ChannelLinks links = channel_qr::channelLinks("1001").value();
     for (std::size_t i = 0; i < kChannelCount; ++i) {
         const channel_qr::ChannelPicture& picture = (*s_product1001)[i];
         SCOPED_TRACE(picture.caption);
@@ -82,7 +82,7 @@ TEST_F(ChannelPicturesTest, EveryPictureIsA200By200BmpThatDecodesToItsLink) {
 
 TEST_F(ChannelPicturesTest, LastChannelIsAskedAtLevelM) {
     // Same link at L and at M must differ when the module honours the level; the tool's picture is the M one.
-    const channel_qr::ChannelLinks links = channel_qr::channelLinks("1001");
+    const channel_qr::ChannelLinks links = channel_qr::channelLinks("1001").value();
     channel_qr::ChannelLink atLevelL = links[9];
     atLevelL.level = "l";
     const auto lowLevel = channel_qr::makeChannelPicture(atLevelL);
@@ -99,7 +99,7 @@ TEST_F(ChannelPicturesTest, SavesTheTenFilesUnderTheirCaptionsWithTheExactBytes)
     ASSERT_TRUE(saved) << saved.error().path << ": " << saved.error().systemError;
     EXPECT_EQ(*saved, outputDir());
     EXPECT_EQ(filesIn(outputDir()), kChannelCount) << "ten files and no temporaries";
-    const channel_qr::ChannelLinks links = channel_qr::channelLinks("1001");
+    const channel_qr::ChannelLinks links = channel_qr::channelLinks("1001").value();
     for (std::size_t i = 0; i < kChannelCount; ++i) {
         const fs::path file = outputDir() / utf8Path(std::string(channel_qr::kChannels[i].caption) + ".jpg");
         SCOPED_TRACE(file);
@@ -216,7 +216,8 @@ TEST_F(ChannelPicturesTest, IncompleteSetWritesNothing) {
 
 TEST_F(ChannelPicturesTest, ModuleReportComesBackAsAValueNamingTheChannel) {
     // 3000 digits do not fit into the largest symbol at level L; the tool must get the report, not end.
-    const auto tooLong = channel_qr::generatePictures(std::string(3000, '7'));
+    const auto tooLong =
+        channel_qr::generatePictures(channel_qr::channelLinks(std::string(3000, '7')).value());
     ASSERT_FALSE(tooLong);
     EXPECT_EQ(tooLong.error().channel, 0u);
     EXPECT_FALSE(tooLong.error().report.className.empty());

@@ -107,7 +107,8 @@ protected:
 
     static std::vector<std::string> linksOf(std::string_view id) {
         std::vector<std::string> texts;
-        for (const channel_qr::ChannelLink& link : channel_qr::channelLinks(id))
+        const channel_qr::ChannelLinks links = channel_qr::channelLinks(id).value();
+        for (const channel_qr::ChannelLink& link : links)
             texts.push_back(link.link);
         return texts;
     }
@@ -398,7 +399,7 @@ TEST_F(ChannelQrPanelTest, SecondClickRestartsAndNeverMixesTwoProducts) {
                                      return picture;
                                  });
     GateOpener openOnExit{gate};
-    const auto second = channel_qr::generatePictures("2002");
+    const auto second = channel_qr::generatePictures(channel_qr::channelLinks("2002").value());
     ASSERT_TRUE(second);
     auto secondBytes = [&](std::size_t channel) {
         const auto& bmp = (*second)[channel].bmp;
@@ -446,7 +447,7 @@ TEST_F(ChannelQrPanelTest, SecondClickRestartsAndNeverMixesTwoProducts) {
 TEST_F(ChannelQrPanelTest, ModuleErrorReportIsShownAndTheToolGoesOn) {
     // An ID this long makes links no QR symbol can hold.
     const std::string tooLong(3000, '9');
-    const auto expected = channel_qr::generatePictures(tooLong);
+    const auto expected = channel_qr::generatePictures(channel_qr::channelLinks(tooLong).value());
     ASSERT_FALSE(expected);
     generateFor(QString::fromStdString(tooLong));
     ASSERT_EQ(m_messages.messages().size(), 1u);

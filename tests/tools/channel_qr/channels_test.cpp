@@ -71,7 +71,7 @@ constexpr ExpectedChannel kProduct1001[kChannelCount] = {
 } // namespace
 
 TEST_F(ChannelLinksTest, TenLinksOfProduct1001InBoxOrder) {
-    const channel_qr::ChannelLinks links = channelLinks("1001");
+    const channel_qr::ChannelLinks links = channelLinks("1001").value();
     for (std::size_t i = 0; i < kChannelCount; ++i) {
         SCOPED_TRACE(kProduct1001[i].caption);
         EXPECT_EQ(links[i].caption, kProduct1001[i].caption);
@@ -83,8 +83,8 @@ TEST_F(ChannelLinksTest, TenLinksOfProduct1001InBoxOrder) {
 TEST_F(ChannelLinksTest, IdGoesInVerbatimAtEveryPlace) {
     // Whatever the caller passes (it trims first) lands unchanged, once per link.
     const std::string id = "A b&c";
-    const channel_qr::ChannelLinks links = channelLinks(id);
-    const channel_qr::ChannelLinks reference = channelLinks("1001");
+    const channel_qr::ChannelLinks links = channelLinks(id).value();
+    const channel_qr::ChannelLinks reference = channelLinks("1001").value();
     for (std::size_t i = 0; i < kChannelCount; ++i) {
         SCOPED_TRACE(links[i].caption);
         std::string expected = reference[i].link;
@@ -98,7 +98,7 @@ TEST_F(ChannelLinksTest, IdGoesInVerbatimAtEveryPlace) {
 TEST_F(ChannelLinksTest, HostsComeFromTheEndpointTable) {
     m_market.set("127.0.0.1:8080");
     m_assets.set("assets.test");
-    const channel_qr::ChannelLinks links = channelLinks("7");
+    const channel_qr::ChannelLinks links = channelLinks("7").value();
     EXPECT_EQ(links[3].link, "https://127.0.0.1:8080/markets/qbb/index/phone?itemId=7");
     EXPECT_EQ(links[9].link,
               "http://127.0.0.1:8080/app/mtb/questions-and-answers/pages/list/index.html?refId=7");

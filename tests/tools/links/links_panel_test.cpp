@@ -24,8 +24,9 @@
 
 namespace {
 
-const QString kTaobaoPrefix = QStringLiteral("https://%1/item.htm?id=")
-                                  .arg(QString::fromStdString(net::endpoint(net::Endpoint::TaobaoItemHost)));
+const QString kTaobaoPrefix =
+    QStringLiteral("https://%1/item.htm?id=")
+        .arg(QString::fromStdString(net::endpoint(net::Endpoint::TaobaoItemHost).value()));
 
 QString text(const char* utf8) {
     return QString::fromUtf8(utf8);

@@ -50,8 +50,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TemplateCase>& info) { return std::string(info.param.name); });
 
 TEST(LinkTemplateTest, JdAnd1688HaveNoLinks) {
-    EXPECT_FALSE(links::linkTemplateFor(links::Marketplace::Jd));
-    EXPECT_FALSE(links::linkTemplateFor(links::Marketplace::Alibaba1688));
+    EXPECT_FALSE(links::hasProductLinks(links::Marketplace::Jd));
+    EXPECT_FALSE(links::hasProductLinks(links::Marketplace::Alibaba1688));
+    EXPECT_TRUE(links::hasProductLinks(links::Marketplace::Taobao));
+}
+
+TEST(LinkTemplateTest, AHostThatCannotBeUsedIsAnErrorNotALink) {
+    const EnvironmentGuard host("VARROW_TAOBAO_ITEM_HOST", "https://item.taobao.com");
+    const auto link = links::linkTemplateFor(links::Marketplace::Taobao);
+    ASSERT_FALSE(link);
+    EXPECT_EQ(link.error().which, net::Endpoint::TaobaoItemHost);
+    EXPECT_EQ(link.error().kind, net::EndpointError::Kind::Malformed);
 }
 
 std::shared_ptr<const links::IdText> textOf(std::initializer_list<const char*> ids) {

@@ -59,7 +59,7 @@ TEST_F(ShareLinkPanelTest, ControlsFitTheirBoxAndTheirTexts) {
 }
 
 TEST_F(ShareLinkPanelTest, TrimTurnsTheSampleIntoAnOpenableLink) {
-    const QString host = QString::fromStdString(net::endpoint(net::Endpoint::PinduoduoMobileHost));
+    const QString host = QString::fromStdString(net::endpoint(net::Endpoint::PinduoduoMobileHost).value());
     EXPECT_TRUE(find<QLineEdit>("编辑框3")->text().contains(host));
     QTest::mouseClick(find<QPushButton>("按钮2"), Qt::LeftButton);
     EXPECT_EQ(find<QLineEdit>("编辑框4")->text(),

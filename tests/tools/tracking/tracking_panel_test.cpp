@@ -43,6 +43,15 @@ MockResponse gbkPage(const std::string& fixture) {
 class TrackingPanelTest : public testing::Test {
 protected:
     void SetUp() override {
+        answerFromFixtures();
+        box = new QGroupBox;
+        box->resize(544, 598);
+        new TrackingPanel(box);
+        box->show();
+    }
+    void TearDown() override { delete box; }
+
+    void answerFromFixtures() {
         site.on("/index-ajaxselectinfo-YT2200000000000.html", gbkPage("interface1_company.gbk"));
         site.on("/index-ajaxselectcourierinfo-YT2200000000000yuantong-KUAIDICODE1736000000.html",
                 gbkPage("interface1_events.gbk"));
@@ -55,13 +64,7 @@ protected:
         MockResponse interface2;
         interface2.body = trackingFixture("interface2_events.txt");
         api.on("/wqwlapi/kd100.php", interface2);
-
-        box = new QGroupBox;
-        box->resize(544, 598);
-        new TrackingPanel(box);
-        box->show();
     }
-    void TearDown() override { delete box; }
 
     template <class Widget> Widget* child(const char* name) const {
         Widget* widget = box->findChild<Widget*>(QString::fromUtf8(name));
@@ -194,18 +197,83 @@ TEST_F(TrackingPanelTest, ASecondQueryShowsOnlyItsOwnEvents) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return result() == second; }, 10000)) << result().toStdString();
 }
 
-TEST_F(TrackingPanelTest, AnswerLargerThanOneMebibyteCountsAsEmpty) {
+TEST_F(TrackingPanelTest, AFailedRequestKeepsTheResultAndSaysWhyInOneWarning) {
+    box->findChild<TrackingPanel*>()->setRequestTimeout(1);
+    MockResponse unauthorized;
+    unauthorized.status = 401;
+    MockResponse serverError = gbkPage("interface1_company.gbk");
+    serverError.status = 500;
+    MockResponse never = gbkPage("interface2_events.txt");
+    never.delay = std::chrono::seconds(30); // cut short when the server stops at the end of the test
+    MockResponse garbage;
+    garbage.body = "这不是压缩过的数据";
+    garbage.headers = {{"Content-Encoding", "gzip"}};
     MockResponse huge;
     huge.body = trackingFixture("interface2_events.txt");
-    ASSERT_FALSE(huge.body.empty());
     huge.body += std::string((std::size_t{1} << 20) - huge.body.size() + 1, ' ');
-    api.on("/wqwlapi/kd100.php", huge);
-    child<QPlainTextEdit>("编辑框2")->setPlainText(QStringLiteral("上一次的结果"));
-    child<QRadioButton>("单选框7")->click();
+    struct Case {
+        const char* name;
+        const char* radio;
+        MockHttpServer* server;
+        std::string path;
+        MockResponse response;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Unauthorized", "单选框7", &api, "/wqwlapi/kd100.php", unauthorized,
+         "快递查询接口2返回了错误（状态码 401）：访问令牌可能无效或已过期。"},
+        {"CompanyServerError", "单选框6", &site, "/index-ajaxselectinfo-YT2200000000000.html", serverError,
+         "快递查询接口1返回了错误（状态码 500）：服务暂时出了问题，请稍后再试。"},
+        {"NeverAnswers", "单选框7", &api, "/wqwlapi/kd100.php", never,
+         "快递查询接口2没有在规定的时间内回答，请稍后再试。"},
+        {"Garbage", "单选框6", &site,
+         "/index-ajaxselectcourierinfo-YT2200000000000yuantong-KUAIDICODE1736000000.html", garbage,
+         "快递查询接口1的回答无法读取（不完整或格式不对）。"},
+        {"TooLarge", "单选框7", &api, "/wqwlapi/kd100.php", huge, "快递查询接口2的回答太大，无法读取。"},
+    };
+    child<QLineEdit>("编辑框1")->setText(QStringLiteral("YT2200000000000"));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        c.server->on(c.path, c.response);
+        child<QPlainTextEdit>("编辑框2")->setPlainText(QStringLiteral("上一次的结果"));
+        child<QRadioButton>(c.radio)->click();
+        query();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return messages.messages().size() == i + 1; }, 10000)) << c.name;
+        EXPECT_EQ(messages.last().text, QString::fromUtf8(c.message)) << c.name;
+        EXPECT_EQ(messages.last().caption, QStringLiteral("查询失败"));
+        EXPECT_EQ(messages.last().icon, ui::MessageIcon::Warning);
+        EXPECT_EQ(result(), QStringLiteral("上一次的结果")) << c.name;
+        answerFromFixtures(); // the next case starts from the usual answers
+    }
+    ASSERT_TRUE(settleBackgroundJobs());
+    EXPECT_EQ(messages.messages().size(), std::size(cases)) << "one box for each failure";
+}
+
+TEST_F(TrackingPanelTest, AnUnreachableServiceIsExplainedNotBlamedOnThePattern) {
+    siteHost.set(closedAddress());
     query();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.empty(); }, 10000));
-    EXPECT_EQ(messages.last().text, QStringLiteral("匹配失败，请检检查正则语句是否有误，数量：0"));
-    EXPECT_EQ(result(), QStringLiteral("上一次的结果"));
+    EXPECT_EQ(
+        messages.last().text,
+        QStringLiteral("无法连接快递查询接口1：找不到它的地址，或连接被拒绝。请检查网络和设置的地址。"));
+    EXPECT_EQ(companyLine(), QStringLiteral("系统返回："));
+    ASSERT_TRUE(settleBackgroundJobs());
+    EXPECT_EQ(messages.messages().size(), 1u);
+    EXPECT_TRUE(time.requests().empty()) << "the query went on after the company request failed";
+}
+
+TEST_F(TrackingPanelTest, AnAddressThatCannotBeUsedIsExplainedAndNothingIsSent) {
+    apiHost.set("ftp://wl.example.test");
+    child<QRadioButton>("单选框7")->click();
+    query();
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.last().text,
+              QStringLiteral(
+                  "快递查询接口2的地址设置得不对（环境变量 VARROW_TRACKING_API_HOST）：应为主机名，或以 "
+                  "http:// 或 https:// 开头的地址，例如 www.example.com 或 https://www.example.com:8443。"));
+    EXPECT_TRUE(companyLine().isEmpty());
+    ASSERT_TRUE(settleBackgroundJobs());
+    EXPECT_TRUE(api.requests().empty());
 }
 
 TEST_F(TrackingPanelTest, LongAnswersAreShownUpToTheDisplayLimits) {

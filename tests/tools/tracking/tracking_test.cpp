@@ -102,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Stands in for the network: answers by URL and records what was asked.
 struct FakeNetwork {
-    std::map<std::string, std::string> bodies; // URL -> body; others fail
+    std::map<std::string, std::string> bodies; // URL -> body; others cannot be reached
+    std::map<std::string, int> statuses;       // URL -> status, when not 200
     std::vector<net::WebRequestOptions> asked;
 
     tracking::Fetch fetch() {
@@ -110,10 +111,12 @@ struct FakeNetwork {
             asked.push_back(options);
             net::WebAnswer answer;
             if (const auto found = bodies.find(options.url); found != bodies.end()) {
-                answer.status = 200;
+                const auto status = statuses.find(options.url);
+                answer.status = status == statuses.end() ? 200 : status->second;
                 answer.body = found->second;
             } else {
                 answer.failed = true;
+                answer.failure = net::WebFailure::Unreachable;
             }
             return answer;
         };
@@ -172,7 +175,7 @@ TEST(TrackingQuery, Interface1UnknownNumberEndsWithNoMatch) {
     EXPECT_EQ(network.asked[2].url,
               "http://kd.test/index-ajaxselectcourierinfo-0000-KUAIDICODE1736000000.html");
     ASSERT_FALSE(outcome.result.has_value());
-    EXPECT_EQ(outcome.result.error(), ExtractError::NoMatch);
+    EXPECT_EQ(outcome.result.error(), tracking::QueryError{ExtractError::NoMatch});
 }
 
 TEST(TrackingQuery, Interface2ShowsEventsOfEveryYear) {
@@ -189,12 +192,53 @@ TEST(TrackingQuery, Interface2ShowsEventsOfEveryYear) {
     EXPECT_EQ(*outcome.result, std::string(tracking::kBanner) + kInterface2Events);
 }
 
-TEST(TrackingQuery, FailedRequestsEndWithNoMatch) {
-    FakeNetwork network;
-    for (const Interface which : {Interface::First, Interface::Second}) {
-        const tracking::QueryResult outcome = tracking::runQuery(which, "1", kHosts, network.fetch());
-        ASSERT_FALSE(outcome.result.has_value());
-        EXPECT_EQ(outcome.result.error(), ExtractError::NoMatch);
+TEST(TrackingQuery, AFailedRequestEndsTheQueryWithItsFailureNotWithNoMatch) {
+    const net::ServiceError unreachable{net::WebFailure::Unreachable, 0};
+    const net::ServiceError refused{net::WebFailure::None, 503};
+    struct Case {
+        const char* name;
+        Interface which;
+        std::map<std::string, std::string> bodies;
+        std::map<std::string, int> statuses;
+        net::ServiceError failure;
+        std::size_t asked;
+    };
+    const std::string company = "http://kd.test/index-ajaxselectinfo-1.html";
+    const std::string events = "http://kd.test/index-ajaxselectcourierinfo-1yuantong-KUAIDICODE.html";
+    const std::string api = "http://wl.test/wqwlapi/kd100.php?dh=1&type=text";
+    const Case cases[] = {
+        // The events are not asked for once the company request failed.
+        {"CompanyUnreachable", Interface::First, {}, {}, unreachable, 1},
+        {"CompanyErrorStatus", Interface::First, {{company, "busy"}}, {{company, 503}}, refused, 1},
+        // The time page only adds a value: its failure passes, the events request's failure counts.
+        {"EventsUnreachable",
+         Interface::First,
+         {{company, trackingFixture("interface1_company.gbk")}},
+         {},
+         unreachable,
+         3},
+        {"EventsErrorStatus",
+         Interface::First,
+         {{company, trackingFixture("interface1_company.gbk")},
+          {events, trackingFixture("interface1_events.gbk")}},
+         {{events, 503}},
+         refused,
+         3},
+        {"Interface2Unreachable", Interface::Second, {}, {}, unreachable, 1},
+        {"Interface2ErrorStatus", Interface::Second, {{api, "-2024 x 时间："}}, {{api, 503}}, refused, 1},
+    };
+    for (const Case& c : cases) {
+        FakeNetwork network;
+        network.bodies = c.bodies;
+        network.statuses = c.statuses;
+        const tracking::QueryResult outcome = tracking::runQuery(c.which, "1", kHosts, network.fetch());
+        ASSERT_FALSE(outcome.result.has_value()) << c.name;
+        EXPECT_EQ(outcome.result.error(), tracking::QueryError{c.failure}) << c.name;
+        EXPECT_EQ(network.asked.size(), c.asked) << c.name;
+        EXPECT_EQ(outcome.companyLine, c.which == Interface::First
+                                           ? (c.asked == 1 ? "系统返回：" : "系统返回：yuantong")
+                                           : "接口2不支持")
+            << c.name;
     }
 }
 

@@ -1,9 +1,9 @@
 #include "tools/ai/ui/ai_panel.h"
 
-#include "net/endpoints.h"
 #include "tools/ai/completion_client.h"
 #include "ui/background_job.h"
 #include "ui/message_box.h"
+#include "ui/service_error_text.h"
 #include "ui/widgets.h"
 
 #include <QGridLayout>
@@ -17,11 +17,6 @@
 
 namespace {
 
-ai::ServiceConfig serviceConfig() {
-    return {net::endpoint(net::Endpoint::AiServiceHost), net::endpoint(net::Endpoint::AiWebFrontEndHost),
-            net::endpoint(net::Endpoint::AiAccessToken), net::endpoint(net::Endpoint::AiRefreshToken)};
-}
-
 // The most the output box is given: laying out a longer text would stall the window.
 constexpr qsizetype kMaxShownCharacters = 100000;
 
@@ -29,6 +24,11 @@ constexpr qsizetype kMaxShownCharacters = 100000;
 QString shownAnswer(const std::string& body) {
     return ui::limitedText(ai::formatAnswer(body), kMaxShownCharacters);
 }
+
+// What a request gives the output box: the shown answer, or why there is none.
+using ShownAnswer = std::expected<QString, net::ServiceError>;
+
+const QString kServiceName = QStringLiteral("AI服务");
 
 } // namespace
 
@@ -127,11 +127,15 @@ void AiPanel::setClock(const ai::Cooldown::Clock& clock) {
 void AiPanel::generate(GeneratorUi& generator) {
     const QString input = generator.input->text();
     if (input.isEmpty()) {
-        // Owned by the main window, the box shows above it although the main window stays on top.
-        // Switching the main window's stay-on-top flag off instead would hide the window for a moment,
-        // and hiding a dialog ends its modal loop: the main window would close.
-        ui::showMessage(m_mainWindow ? m_mainWindow.data() : window(), generator.emptyMessage,
-                        QStringLiteral("错误提示"), ui::MessageIcon::Warning);
+        showMessage(generator.emptyMessage, QStringLiteral("错误提示"));
+        return;
+    }
+
+    // Only the generator's latest request may fill its box: an older, slower answer is dropped.
+    const ui::LatestJob::Number requestNumber = generator.requests.start();
+    const auto config = ai::configuredService();
+    if (!config) {
+        showFailure(generator, QString::fromStdString(ui::endpointErrorText(config.error())));
         return;
     }
 
@@ -139,21 +143,40 @@ void AiPanel::generate(GeneratorUi& generator) {
     generator.button->setEnabled(false); // the caption starts counting at the first tick
     generator.timer->start();
 
-    const ai::CompletionRequest request =
-        ai::completionRequest(generator.generator, input.toStdString(), serviceConfig());
-    // Only the generator's latest request may fill its box: an older, slower answer is dropped.
-    const ui::LatestJob::Number requestNumber = generator.requests.start();
+    ai::CompletionRequest request = ai::completionRequest(generator.generator, input.toStdString(), *config);
+    request.timeoutSeconds = m_requestTimeout;
     ui::runInBackground(
         this,
-        [request](ui::JobContext& context) {
+        [request](ui::JobContext& context) -> ShownAnswer {
             // Closing the window abandons the request instead of holding a worker until it ends.
-            return shownAnswer(ai::fetchCompletion(request, [&context] { return context.stopRequested(); }));
+            const auto body = ai::fetchCompletion(request, [&context] { return context.stopRequested(); });
+            if (!body)
+                return std::unexpected(body.error());
+            return shownAnswer(*body);
         },
-        [&generator, requestNumber](const QString& text) {
+        [this, &generator, requestNumber](const ShownAnswer& answer) {
             // Runs only while this panel, and with it `generator`, lives.
-            if (generator.requests.isLatest(requestNumber))
-                generator.output->setPlainText(text);
+            if (!generator.requests.isLatest(requestNumber))
+                return;
+            if (answer)
+                generator.output->setPlainText(*answer);
+            else
+                showFailure(generator, QString::fromStdString(
+                                           ui::serviceErrorText(kServiceName.toStdString(), answer.error())));
         });
+}
+
+void AiPanel::showFailure(GeneratorUi& generator, const QString& reason) {
+    generator.output->clear();
+    if (!reason.isEmpty())
+        showMessage(reason, QStringLiteral("生成失败"));
+}
+
+void AiPanel::showMessage(const QString& text, const QString& caption) {
+    // Owned by the main window, the box shows above it although the main window stays on top.
+    // Switching the main window's stay-on-top flag off instead would hide the window for a moment,
+    // and hiding a dialog ends its modal loop: the main window would close.
+    ui::showMessage(m_mainWindow ? m_mainWindow.data() : window(), text, caption, ui::MessageIcon::Warning);
 }
 
 void AiPanel::coolDownStep(GeneratorUi& generator) {

@@ -25,6 +25,9 @@ public:
     /// Replaces the clock the cool-downs ask, so tests can move time forward without waiting.
     void setClock(const ai::Cooldown::Clock& clock);
 
+    /// Each request's time-out for each phase, in seconds (0: the client's own 15); tests shorten it.
+    void setRequestTimeout(int seconds) { m_requestTimeout = seconds; }
+
 private:
     struct GeneratorUi {
         ai::Generator generator = ai::Generator::Encyclopedia;
@@ -43,8 +46,12 @@ private:
 
     void buildPage(QTabWidget* tabs, GeneratorUi& generator, const GeneratorPage& description);
     void generate(GeneratorUi& generator);
+    /// Empties the output box and, unless `reason` is empty (a request stopped on purpose), says why.
+    void showFailure(GeneratorUi& generator, const QString& reason);
+    void showMessage(const QString& text, const QString& caption);
     void coolDownStep(GeneratorUi& generator);
 
     QPointer<QWidget> m_mainWindow;
     std::array<GeneratorUi, 3> m_generators;
+    int m_requestTimeout = 0;
 };

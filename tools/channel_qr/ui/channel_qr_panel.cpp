@@ -4,6 +4,7 @@
 #include "ui/background_job.h"
 #include "ui/error_text.h"
 #include "ui/message_box.h"
+#include "ui/service_error_text.h"
 #include "ui/widgets.h"
 
 #include <QByteArray>
@@ -117,6 +118,13 @@ void ChannelQrPanel::generate() {
         return;
     }
 
+    auto links = channel_qr::channelLinks(productId);
+    if (!links) {
+        ui::showMessage(this, QString::fromStdString(ui::endpointErrorText(links.error())), {},
+                        ui::MessageIcon::Error);
+        return;
+    }
+
     const ui::LatestJob::Number generation = m_generations.start();
     m_generating = true;
     // The boxes show one product only: the new codes replace all of the old ones.
@@ -125,9 +133,8 @@ void ChannelQrPanel::generate() {
     const channel_qr::PictureSize size{m_pictureBoxes[0]->width(), m_pictureBoxes[0]->height()};
     ui::runInBackground(
         this,
-        [this, productId, size, generation, overtaken = m_generations.overtaken(generation),
+        [this, links = std::move(*links), size, generation, overtaken = m_generations.overtaken(generation),
          makePicture = m_makePicture](ui::JobContext& context) {
-            const channel_qr::ChannelLinks links = channel_qr::channelLinks(productId);
             GenerationOutcome outcome;
             channel_qr::ChannelPictures pictures;
             for (std::size_t channel = 0; channel < kChannelCount; ++channel) {

@@ -7,6 +7,7 @@
 #include "ui/background_job.h"
 #include "ui/error_text.h"
 #include "ui/message_box.h"
+#include "ui/service_error_text.h"
 #include "ui/widgets.h"
 
 #include <QButtonGroup>
@@ -196,9 +197,14 @@ void LinksPanel::importIds() {
     if (!marketplace)
         return;
     showStatus(*marketplace);
-    std::optional<links::LinkTemplate> link = links::linkTemplateFor(*marketplace);
-    if (!link)
+    if (!links::hasProductLinks(*marketplace))
         return;
+    auto link = links::linkTemplateFor(*marketplace);
+    if (!link) {
+        ui::showMessage(this, QString::fromStdString(ui::endpointErrorText(link.error())), {},
+                        ui::MessageIcon::Error);
+        return;
+    }
     const QString chosen = m_chooseFile(this, fromPath(platform::runDirectory()), idFileFilter());
     // Cancelling keeps the rows the user already has.
     if (chosen.isEmpty())

@@ -11,7 +11,10 @@ namespace {
 
 // A sample of what users paste: a product link of the mobile marketplace site with share tracking.
 QString sampleShareLink() {
-    const QString host = QString::fromStdString(net::endpoint(net::Endpoint::PinduoduoMobileHost));
+    // Only a sample: a host setting that cannot be used is reported where links are made, not here.
+    const QString host = QString::fromStdString(
+        net::endpoint(net::Endpoint::PinduoduoMobileHost)
+            .value_or(std::string(net::builtInValue(net::Endpoint::PinduoduoMobileHost))));
     return QStringLiteral("https://%1/goods.html?goods_id=238541782354&page_from=1&share_uid=1017365098"
                           "&refer_share_channel=copy_link")
         .arg(host);

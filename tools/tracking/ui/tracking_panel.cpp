@@ -1,8 +1,8 @@
 #include "tools/tracking/ui/tracking_panel.h"
 
-#include "net/endpoints.h"
 #include "ui/background_job.h"
 #include "ui/message_box.h"
+#include "ui/service_error_text.h"
 #include "ui/widgets.h"
 
 #include <QGridLayout>
@@ -15,17 +15,12 @@
 
 namespace {
 
-tracking::Hosts hosts() {
-    return {net::endpoint(net::Endpoint::TrackingSiteHost), net::endpoint(net::Endpoint::NetworkTimeHost),
-            net::endpoint(net::Endpoint::TrackingApiHost)};
-}
-
 // The most the result box is given: laying out a longer text would stall the window.
 constexpr qsizetype kMaxResultCharacters = 100000;
 // A company code is a short word; the label gets no more than this of whatever stands there.
 constexpr qsizetype kMaxCompanyLineCharacters = 100;
 
-QString errorText(tracking::ExtractError error) {
+QString extractErrorText(tracking::ExtractError error) {
     switch (error) {
     case tracking::ExtractError::PatternFailed:
         return QStringLiteral("正则创建失败，请检查正则表达式语句是否有误！");
@@ -33,6 +28,16 @@ QString errorText(tracking::ExtractError error) {
         break;
     }
     return QStringLiteral("匹配失败，请检检查正则语句是否有误，数量：0");
+}
+
+std::string serviceName(tracking::Interface which) {
+    return which == tracking::Interface::First ? "快递查询接口1" : "快递查询接口2";
+}
+
+void showFailure(QWidget* parent, const std::string& reason) {
+    if (!reason.empty())
+        ui::showMessage(parent, QString::fromStdString(reason), QStringLiteral("查询失败"),
+                        ui::MessageIcon::Warning);
 }
 
 } // namespace
@@ -98,20 +103,25 @@ TrackingPanel::TrackingPanel(QWidget* pageBox) : QWidget(pageBox) {
 void TrackingPanel::query() {
     const tracking::Interface which =
         m_interface2->isChecked() ? tracking::Interface::Second : tracking::Interface::First;
+    // Only the latest query may write the widgets: an older, slower one is dropped, its company line too.
+    const ui::LatestJob::Number queryNumber = m_queries.start();
+    const auto hosts = tracking::configuredHosts(which);
+    if (!hosts) {
+        showFailure(window(), ui::endpointErrorText(hosts.error()));
+        return;
+    }
     const std::string number = m_number->text().toStdString();
     // The company line is the first answer of every query; until it comes, it says the query runs.
     m_companyLine->setText(QStringLiteral("查询中…"));
-    // Only the latest query may write the widgets: an older, slower one is dropped, its company line too.
-    const ui::LatestJob::Number queryNumber = m_queries.start();
     ui::runInBackground(
         this,
-        [this, which, number, hosts = hosts(), queryNumber,
+        [this, which, number, hosts = *hosts, queryNumber, timeout = m_requestTimeout,
          overtaken = m_queries.overtaken(queryNumber)](ui::JobContext& context) -> ShownResult {
             // Closing the window or starting a newer query abandons this one: its running request
             // stops and its later requests are not sent, instead of holding a worker until it ends.
             const auto abandoned = [&context, &overtaken] { return context.stopRequested() || overtaken(); };
             const tracking::QueryResult outcome = tracking::runQuery(
-                which, number, hosts, tracking::webFetch(abandoned),
+                which, number, hosts, tracking::webFetch(abandoned, timeout),
                 [this, &context, queryNumber](const std::string& line) {
                     // Runs on the UI thread, and only while this panel lives.
                     context.postToUi(
@@ -124,17 +134,21 @@ void TrackingPanel::query() {
                 return std::unexpected(outcome.result.error());
             return ui::limitedText(*outcome.result, kMaxResultCharacters);
         },
-        [this, queryNumber](const ShownResult& shown) {
+        [this, which, queryNumber](const ShownResult& shown) {
             if (m_queries.isLatest(queryNumber))
-                showResult(shown);
+                showResult(which, shown);
         });
 }
 
-void TrackingPanel::showResult(const ShownResult& shown) {
-    if (!shown) {
-        // The result box keeps the previous query's text.
-        ui::showMessage(window(), errorText(shown.error()), {}, ui::MessageIcon::Error);
+void TrackingPanel::showResult(tracking::Interface which, const ShownResult& shown) {
+    if (shown) {
+        m_result->setPlainText(*shown);
         return;
     }
-    m_result->setPlainText(*shown);
+    // The result box keeps the previous query's text.
+    if (const auto* failure = std::get_if<net::ServiceError>(&shown.error()))
+        showFailure(window(), ui::serviceErrorText(serviceName(which), *failure));
+    else
+        ui::showMessage(window(), extractErrorText(std::get<tracking::ExtractError>(shown.error())), {},
+                        ui::MessageIcon::Error);
 }

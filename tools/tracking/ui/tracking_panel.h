@@ -23,12 +23,15 @@ class TrackingPanel : public QWidget {
 public:
     explicit TrackingPanel(QWidget* pageBox);
 
+    /// Each request's time-out for each phase, in seconds (0: the client's own 15); tests shorten it.
+    void setRequestTimeout(int seconds) { m_requestTimeout = seconds; }
+
 private:
     /// A query's result text as the result box shows it, or why there is none.
-    using ShownResult = std::expected<QString, tracking::ExtractError>;
+    using ShownResult = std::expected<QString, tracking::QueryError>;
 
     void query();
-    void showResult(const ShownResult& shown);
+    void showResult(tracking::Interface which, const ShownResult& shown);
 
     QLineEdit* m_number = nullptr;
     QLabel* m_companyLine = nullptr;
@@ -37,4 +40,5 @@ private:
     QRadioButton* m_interface2 = nullptr;
     QPlainTextEdit* m_result = nullptr;
     ui::LatestJob m_queries; ///< only the latest query may write the widgets; older ones are abandoned
+    int m_requestTimeout = 0;
 };

@@ -1,0 +1,87 @@
+#include "ui/service_error_text.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using net::Endpoint;
+using net::EndpointError;
+using net::ServiceError;
+using net::SettingSource;
+using net::WebFailure;
+
+bool hasAsciiLetterOutside(const std::string& text, const std::string& allowed) {
+    std::string rest = text;
+    for (std::size_t at; !allowed.empty() && (at = rest.find(allowed)) != std::string::npos;)
+        rest.erase(at, allowed.size());
+    return std::ranges::any_of(rest, [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+}
+
+TEST(ServiceErrorText, EveryWayARequestFailsIsSaidInChinese) {
+    struct Case {
+        ServiceError error;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{WebFailure::None, 401}, "快递查询接口2返回了错误（状态码 401）：访问令牌可能无效或已过期。"},
+        {{WebFailure::None, 403}, "快递查询接口2返回了错误（状态码 403）：访问令牌可能无效或已过期。"},
+        {{WebFailure::None, 404},
+         "快递查询接口2返回了错误（状态码 404）：服务上没有这个地址，请检查设置的地址。"},
+        {{WebFailure::None, 429}, "快递查询接口2返回了错误（状态码 429）：请求太频繁，请稍后再试。"},
+        {{WebFailure::None, 503}, "快递查询接口2返回了错误（状态码 503）：服务暂时出了问题，请稍后再试。"},
+        {{WebFailure::None, 302}, "快递查询接口2返回了错误（状态码 302）：请稍后再试。"},
+        {{WebFailure::TimedOut, 0}, "快递查询接口2没有在规定的时间内回答，请稍后再试。"},
+        {{WebFailure::Unreachable, 0},
+         "无法连接快递查询接口2：找不到它的地址，或连接被拒绝。请检查网络和设置的地址。"},
+        {{WebFailure::Certificate, 0}, "快递查询接口2的证书未通过验证，连接已被拒绝。"},
+        {{WebFailure::BadAddress, 0}, "快递查询接口2的地址无效，请检查设置的地址。"},
+        {{WebFailure::TooLarge, 0}, "快递查询接口2的回答太大，无法读取。"},
+        {{WebFailure::BadAnswer, 0}, "快递查询接口2的回答无法读取（不完整或格式不对）。"},
+        {{WebFailure::Other, 0}, "与快递查询接口2通信时出错，请稍后再试。"},
+        // Stopped on purpose (the window closed, a newer query): nothing to tell.
+        {{WebFailure::Stopped, 0}, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ui::serviceErrorText("快递查询接口2", c.error), c.text)
+            << static_cast<int>(c.error.failure);
+}
+
+TEST(ServiceErrorText, ASettingThatCannotBeUsedNamesWhereToMendIt) {
+    const std::string file = "/home/店主/.config/varrow-toolbox/服务设置.ini";
+    struct Case {
+        EndpointError error;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{EndpointError::Kind::NotSet, Endpoint::AiAccessToken, SettingSource::SettingsFile, file},
+         "AI服务的访问令牌没有设置：设置文件“/home/店主/.config/varrow-toolbox/服务设置.ini”中的 "
+         "VARROW_AI_ACCESS_TOKEN 是空的。请填写它，或删去这一行以使用内置的值。"},
+        {{EndpointError::Kind::Malformed, Endpoint::TaobaoItemHost, SettingSource::SettingsFile, file},
+         "淘宝商品链接的主机设置得不对（设置文件“/home/店主/.config/varrow-toolbox/服务设置.ini”中的 "
+         "VARROW_TAOBAO_ITEM_HOST）：应为主机名（可带端口），不带 https:// 也不带路径，例如 "
+         "item.taobao.com。"},
+        {{EndpointError::Kind::Malformed, Endpoint::AiServiceHost, SettingSource::Environment},
+         "AI服务的地址设置得不对（环境变量 VARROW_AI_SERVICE_HOST）：应为主机名，或以 http:// 或 https:// "
+         "开头的地址，例如 www.example.com 或 https://www.example.com:8443。"},
+        {{EndpointError::Kind::FileUnreadable, Endpoint::TrackingSiteHost, SettingSource::SettingsFile, file},
+         "无法读取设置文件“/home/店主/.config/varrow-toolbox/服务设置.ini”，因此不知道快递查询接口1的地址。"
+         "请确认它是可以读取的普通文本文件，或删除它以使用内置的值。"},
+        {{EndpointError::Kind::FileMalformed, Endpoint::TmallPagesHost, SettingSource::SettingsFile, file},
+         "设置文件“/home/店主/.config/varrow-toolbox/服务设置.ini”的格式有误，因此不知道天猫渠道页的主机。"
+         "每一项应单独一行，写成“名称=值”；请改正或删除它。"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ui::endpointErrorText(c.error), c.text);
+}
+
+TEST(ServiceErrorText, EveryEndpointHasAChineseName) {
+    for (int i = 0; i <= static_cast<int>(Endpoint::TrackingApiHost); ++i) {
+        const std::string name = ui::endpointName(static_cast<Endpoint>(i));
+        EXPECT_FALSE(name.empty()) << i;
+        EXPECT_FALSE(hasAsciiLetterOutside(name, "AI")) << name;
+    }
+}
+
+} // namespace

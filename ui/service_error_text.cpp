@@ -1,0 +1,124 @@
+#include "ui/service_error_text.h"
+
+namespace ui {
+namespace {
+
+std::string_view expectedForm(net::EndpointKind kind) {
+    switch (kind) {
+    case net::EndpointKind::ServiceAddress:
+        return "应为主机名，或以 http:// 或 https:// 开头的地址，例如 www.example.com 或 "
+               "https://www.example.com:8443";
+    case net::EndpointKind::LinkHost:
+        return "应为主机名（可带端口），不带 https:// 也不带路径，例如 item.taobao.com";
+    case net::EndpointKind::Token:
+        return "令牌应为一串字母、数字和符号，不能有空格、中文、引号、逗号、分号或反斜杠";
+    }
+    return {};
+}
+
+// "设置文件“…”中的 KEY" or "环境变量 KEY": where the user mends the value.
+std::string whereSet(const net::EndpointError& error) {
+    const std::string key(net::environmentVariable(error.which));
+    if (error.source == net::SettingSource::Environment)
+        return "环境变量 " + key;
+    return "设置文件“" + error.settingsFile + "”中的 " + key;
+}
+
+std::string statusHint(int status) {
+    if (status == 401 || status == 403)
+        return "访问令牌可能无效或已过期。";
+    if (status == 404)
+        return "服务上没有这个地址，请检查设置的地址。";
+    if (status == 429)
+        return "请求太频繁，请稍后再试。";
+    if (status >= 500 && status <= 599)
+        return "服务暂时出了问题，请稍后再试。";
+    return "请稍后再试。";
+}
+
+} // namespace
+
+std::string endpointName(net::Endpoint which) {
+    using net::Endpoint;
+    switch (which) {
+    case Endpoint::DouyinProductHost:
+        return "抖店商品链接的主机";
+    case Endpoint::TaobaoItemHost:
+        return "淘宝商品链接的主机";
+    case Endpoint::PinduoduoMobileHost:
+        return "拼多多商品链接的主机";
+    case Endpoint::TaobaoH5Host:
+        return "淘系渠道手机网页的主机";
+    case Endpoint::TaobaoKuHost:
+        return "淘系渠道链接的主机";
+    case Endpoint::TaobaoMarketPagesHost:
+        return "淘系渠道活动页的主机";
+    case Endpoint::TmallPagesHost:
+        return "天猫渠道页的主机";
+    case Endpoint::StaticAssetHost:
+        return "渠道页静态资源的主机";
+    case Endpoint::AiServiceHost:
+        return "AI服务的地址";
+    case Endpoint::AiWebFrontEndHost:
+        return "AI服务网页的主机";
+    case Endpoint::AiAccessToken:
+        return "AI服务的访问令牌";
+    case Endpoint::AiRefreshToken:
+        return "AI服务的刷新令牌";
+    case Endpoint::TrackingSiteHost:
+        return "快递查询接口1的地址";
+    case Endpoint::NetworkTimeHost:
+        return "网络时间页面的地址";
+    case Endpoint::TrackingApiHost:
+        return "快递查询接口2的地址";
+    }
+    return {};
+}
+
+std::string endpointErrorText(const net::EndpointError& error) {
+    const std::string name = endpointName(error.which);
+    using Kind = net::EndpointError::Kind;
+    switch (error.kind) {
+    case Kind::NotSet:
+        return name + "没有设置：" + whereSet(error) + " 是空的。请填写它，或删去这一行以使用内置的值。";
+    case Kind::Malformed:
+        return name + "设置得不对（" + whereSet(error) + "）：" +
+               std::string(expectedForm(net::endpointKind(error.which))) + "。";
+    case Kind::FileUnreadable:
+        return "无法读取设置文件“" + error.settingsFile + "”，因此不知道" + name +
+               "。请确认它是可以读取的普通文本文件，或删除它以使用内置的值。";
+    case Kind::FileMalformed:
+        return "设置文件“" + error.settingsFile + "”的格式有误，因此不知道" + name +
+               "。每一项应单独一行，写成“名称=值”；请改正或删除它。";
+    }
+    return {};
+}
+
+std::string serviceErrorText(std::string_view service, const net::ServiceError& error) {
+    const std::string name(service);
+    using net::WebFailure;
+    switch (error.failure) {
+    case WebFailure::None:
+        return name + "返回了错误（状态码 " + std::to_string(error.status) + "）：" +
+               statusHint(error.status);
+    case WebFailure::TimedOut:
+        return name + "没有在规定的时间内回答，请稍后再试。";
+    case WebFailure::Unreachable:
+        return "无法连接" + name + "：找不到它的地址，或连接被拒绝。请检查网络和设置的地址。";
+    case WebFailure::Certificate:
+        return name + "的证书未通过验证，连接已被拒绝。";
+    case WebFailure::BadAddress:
+        return name + "的地址无效，请检查设置的地址。";
+    case WebFailure::TooLarge:
+        return name + "的回答太大，无法读取。";
+    case WebFailure::BadAnswer:
+        return name + "的回答无法读取（不完整或格式不对）。";
+    case WebFailure::Other:
+        return "与" + name + "通信时出错，请稍后再试。";
+    case WebFailure::Stopped:
+        break;
+    }
+    return {};
+}
+
+} // namespace ui
