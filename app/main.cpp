@@ -1,4 +1,6 @@
+#include "app/chinese_texts.h"
 #include "app/cli/command_line.h"
+#include "app/service_settings.h"
 #include "app/shell/floating_window.h"
 #include "app/shell/skin.h"
 #include "qr/qr_module.h"
@@ -12,6 +14,10 @@
 #include <unistd.h>
 
 int main(int argc, char* argv[]) {
+    // The name decides the configuration folder; both front ends read the services' settings there.
+    QCoreApplication::setApplicationName(QStringLiteral("varrow-toolbox"));
+    loadServiceSettings();
+
     if (argc > 1) {
         // Sub-commands never open a window, so they run before (and without) any display connection.
         qr::initModule();
@@ -20,7 +26,7 @@ int main(int argc, char* argv[]) {
     }
 
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("varrow-toolbox"));
+    installChineseTexts(application);
     // The floating window is a tool window; hiding it for the main window must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
     applySkin(application);

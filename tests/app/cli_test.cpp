@@ -4,6 +4,7 @@
 #include "xlsx_reader.h"
 #include "zbar_decoder.h"
 
+#include "environment_guard.h"
 #include "platform/files.h"
 #include "temporary_directory.h"
 
@@ -67,9 +68,19 @@ protected:
         return {content.begin(), content.end()};
     }
 
+    /// Writes the services' settings file where the program looks for it.
+    fs::path writeSettings(const std::string& text) const {
+        const fs::path file = m_scratch.path() / "config" / "varrow-toolbox" / fs::path(u8"服务设置.ini");
+        fs::create_directories(file.parent_path());
+        EXPECT_TRUE(platform::writeFileAtomically(file, text));
+        return file;
+    }
+
     TemporaryDirectory m_directory; // where the program runs
     TemporaryDirectory m_scratch;   // what the test keeps apart from the program's files
     const fs::path& m_dir = m_directory.path();
+    // The user's own settings file never changes what the tests see.
+    EnvironmentGuard m_configHome{"XDG_CONFIG_HOME", (m_scratch.path() / "config").string()};
 };
 
 size_t countFiles(const fs::path& directory) {
@@ -196,6 +207,38 @@ TEST_F(CommandLineTest, LinksExportsTheWorkbook) {
     ASSERT_TRUE(douyin);
     EXPECT_EQ(douyin->cell(4, 2).value,
               "https://haohuo.jinritemai.com/views/product/detail?id=42&origin_type=604");
+}
+
+TEST_F(CommandLineTest, TheServicesSettingsFileIsHonouredAndAValueThatCannotBeUsedExplained) {
+    ASSERT_TRUE(platform::writeFileAtomically(m_dir / "ids.txt", "42\n"));
+    const fs::path settings = writeSettings("VARROW_TAOBAO_ITEM_HOST=shop.settings.test\n");
+    ASSERT_EQ(run({"links", "-m", "taobao", "ids.txt"}).exitCode, 0);
+    auto workbook = readWorkbook(m_dir / "商品链接.xlsx");
+    ASSERT_TRUE(workbook);
+    EXPECT_EQ(workbook->cell(2, 2).value, "https://shop.settings.test/item.htm?id=42");
+    {
+        const EnvironmentGuard variable("VARROW_TAOBAO_ITEM_HOST", "shop.environment.test");
+        ASSERT_EQ(run({"links", "-m", "taobao", "ids.txt"}).exitCode, 0);
+        workbook = readWorkbook(m_dir / "商品链接.xlsx");
+        ASSERT_TRUE(workbook);
+        EXPECT_EQ(workbook->cell(2, 2).value, "https://shop.environment.test/item.htm?id=42");
+    }
+
+    writeSettings("VARROW_TAOBAO_ITEM_HOST=https://shop.settings.test\n");
+    const RunResult malformed = run({"links", "-m", "taobao", "-o", "new.xlsx", "ids.txt"});
+    EXPECT_EQ(malformed.exitCode, 1);
+    EXPECT_EQ(malformed.err, "varrow-toolbox links: 淘宝商品链接的主机设置得不对（设置文件“" +
+                                 settings.string() +
+                                 "”中的 VARROW_TAOBAO_ITEM_HOST）：应为主机名（可带端口），不带 https:// "
+                                 "也不带路径，例如 item.taobao.com。\n");
+    EXPECT_FALSE(fs::exists(m_dir / "new.xlsx"));
+
+    writeSettings("VARROW_TAOBAO_H5_HOST=h5.settings.test\n[未闭合\n");
+    const RunResult broken = run({"channel-qr", "-o", "codes", "1001"});
+    EXPECT_EQ(broken.exitCode, 1);
+    EXPECT_NE(broken.err.find("设置文件“" + settings.string() + "”的格式有误"), std::string::npos)
+        << broken.err;
+    EXPECT_FALSE(fs::exists(m_dir / "codes"));
 }
 
 TEST_F(CommandLineTest, LinksMisuseAndFailures) {

@@ -1,6 +1,7 @@
 #include "net/endpoints.h"
 
 #include "environment_guard.h"
+#include "settings_file_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +12,6 @@ using net::EndpointError;
 using net::EndpointKind;
 using net::SettingsFile;
 using net::SettingSource;
-
-// Installs a settings file for one test and puts the previous one back.
-class SettingsFileGuard {
-public:
-    explicit SettingsFileGuard(SettingsFile file) : m_previous(net::setSettingsFile(std::move(file))) {}
-    ~SettingsFileGuard() { net::setSettingsFile(std::move(m_previous)); }
-    SettingsFileGuard(const SettingsFileGuard&) = delete;
-    SettingsFileGuard& operator=(const SettingsFileGuard&) = delete;
-
-private:
-    SettingsFile m_previous;
-};
 
 SettingsFile readFile(std::map<std::string, std::optional<std::string>, std::less<>> values) {
     return {SettingsFile::State::Read, "/home/店主/.config/varrow-toolbox/服务设置.ini", std::move(values)};

@@ -56,6 +56,8 @@ QString defaultChooseFile(QWidget* parent, const QString& directory, const QStri
     dialog.setNameFilter(filter);
     // The filter's label already names the pattern; do not show it twice.
     dialog.setOption(QFileDialog::HideNameFilterDetails);
+    // Qt's own dialog speaks the program's Chinese; a desktop's native one speaks the desktop's language.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();

@@ -1,0 +1,149 @@
+// Start-up: Qt's own Chinese texts and the services' settings file, both from the real thing (Qt's
+// installed translation file, a real INI file in a configuration folder).
+#include "app/chinese_texts.h"
+#include "app/service_settings.h"
+
+#include "environment_guard.h"
+#include "settings_file_guard.h"
+#include "temporary_directory.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+using net::Endpoint;
+using net::SettingsFile;
+
+QStringList textsOf(const QList<QAction*>& actions) {
+    QStringList texts;
+    for (const QAction* action : actions)
+        texts << action->text().section(QLatin1Char('\t'), 0, 0);
+    return texts;
+}
+
+TEST(ChineseTexts, QtsOwnButtonsDialogsAndMenusSpeakChinese) {
+    ASSERT_TRUE(installChineseTexts(*qApp)) << "qtbase_zh_CN.qm (Debian qt6-translations-l10n) is missing";
+    EXPECT_EQ(QLocale().language(), QLocale::Chinese);
+
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("查询失败"), QStringLiteral("说明"),
+                    QMessageBox::Ok);
+    EXPECT_EQ(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+
+    QLineEdit edit;
+    const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    const QStringList items = textsOf(menu->actions());
+    for (const QString& wanted :
+         {QStringLiteral("撤消(&U)"), QStringLiteral("剪切(&T)"), QStringLiteral("复制(&C)"),
+          QStringLiteral("粘贴(&P)"), QStringLiteral("全选")})
+        EXPECT_TRUE(items.contains(wanted))
+            << wanted.toStdString() << " in " << items.join(u'|').toStdString();
+
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QStringList labels;
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        labels << label->text();
+    EXPECT_TRUE(labels.contains(QStringLiteral("查找范围："))) << labels.join(u'|').toStdString();
+    EXPECT_TRUE(labels.contains(QStringLiteral("文件名称(&N)："))) << labels.join(u'|').toStdString();
+}
+
+class ServiceSettingsTest : public testing::Test {
+protected:
+    ServiceSettingsTest() { QCoreApplication::setApplicationName(QStringLiteral("varrow-toolbox")); }
+    ~ServiceSettingsTest() override { QCoreApplication::setApplicationName(m_name); }
+
+    std::filesystem::path settingsFile() const {
+        return m_config.path() / "varrow-toolbox" / std::filesystem::path(u8"服务设置.ini");
+    }
+    void writeSettings(const std::string& text) const {
+        std::filesystem::create_directories(settingsFile().parent_path());
+        std::ofstream(settingsFile(), std::ios::binary) << text;
+    }
+
+    QString m_name = QCoreApplication::applicationName();
+    TemporaryDirectory m_config;
+    EnvironmentGuard m_configHome{"XDG_CONFIG_HOME", m_config.path().string()};
+    EnvironmentGuard m_serviceHost{"VARROW_AI_SERVICE_HOST", std::nullopt};
+    SettingsFileGuard m_installed{{}};
+};
+
+TEST_F(ServiceSettingsTest, TheFileInTheConfigurationFolderComesBetweenEnvironmentAndDefault) {
+    EXPECT_EQ(std::filesystem::path(serviceSettingsPath().toStdString()), settingsFile());
+    loadServiceSettings(); // no file yet
+    EXPECT_EQ(net::endpoint(Endpoint::AiServiceHost).value(), net::builtInValue(Endpoint::AiServiceHost));
+
+    writeSettings("; 服务设置\n"
+                  "VARROW_AI_SERVICE_HOST = https://ai.settings.test:8443\n"
+                  "VARROW_TAOBAO_ITEM_HOST=例子.中国\n"
+                  "[其他]\n"
+                  "VARROW_AI_WEB_HOST=web.section.test\n");
+    loadServiceSettings();
+    EXPECT_EQ(net::endpoint(Endpoint::AiServiceHost).value(), "https://ai.settings.test:8443");
+    // Values are UTF-8; this one is read as written, then refused as no host.
+    const SettingsFile read = readServiceSettings(serviceSettingsPath());
+    EXPECT_EQ(read.values.at("VARROW_TAOBAO_ITEM_HOST"), "例子.中国");
+    EXPECT_EQ(net::endpoint(Endpoint::TaobaoItemHost).error().kind, net::EndpointError::Kind::Malformed);
+    // Keys inside a section are not the program's.
+    EXPECT_EQ(net::endpoint(Endpoint::AiWebFrontEndHost).value(),
+              net::builtInValue(Endpoint::AiWebFrontEndHost));
+
+    m_serviceHost.set("http://127.0.0.1:8080");
+    EXPECT_EQ(net::endpoint(Endpoint::AiServiceHost).value(), "http://127.0.0.1:8080");
+}
+
+TEST_F(ServiceSettingsTest, AFileThatCannotBeReadOrParsedIsReportedNeverHalfUsed) {
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        SettingsFile::State state;
+    };
+    const Case cases[] = {
+        {"UnclosedSection", [&] { writeSettings("VARROW_AI_SERVICE_HOST=ai.test\n[服务\n"); },
+         SettingsFile::State::Malformed},
+        {"Folder", [&] { std::filesystem::create_directories(settingsFile()); },
+         SettingsFile::State::Unreadable},
+        // A FIFO would block the start-up for good if it were opened.
+        {"Fifo",
+         [&] {
+             std::filesystem::create_directories(settingsFile().parent_path());
+             ASSERT_EQ(::mkfifo(settingsFile().c_str(), 0600), 0);
+         },
+         SettingsFile::State::Unreadable},
+        {"Huge", [&] { writeSettings("VARROW_AI_SERVICE_HOST=ai.test\n" + std::string(2 << 20, ';')); },
+         SettingsFile::State::Unreadable},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(settingsFile());
+        c.make();
+        loadServiceSettings();
+        const auto host = net::endpoint(Endpoint::AiServiceHost);
+        ASSERT_FALSE(host.has_value()) << c.name;
+        EXPECT_EQ(host.error().kind, c.state == SettingsFile::State::Malformed
+                                         ? net::EndpointError::Kind::FileMalformed
+                                         : net::EndpointError::Kind::FileUnreadable)
+            << c.name;
+        EXPECT_EQ(std::filesystem::path(host.error().settingsFile), settingsFile()) << c.name;
+    }
+
+    // A value QSettings reads as something other than text is a malformed value, not a crash.
+    std::filesystem::remove_all(settingsFile());
+    writeSettings("VARROW_AI_ACCESS_TOKEN=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\0)\n");
+    loadServiceSettings();
+    EXPECT_EQ(net::endpoint(Endpoint::AiAccessToken).error().kind, net::EndpointError::Kind::Malformed);
+}
+
+} // namespace
