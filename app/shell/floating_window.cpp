@@ -1,6 +1,7 @@
 #include "app/shell/floating_window.h"
 
 #include "app/shell/main_window.h"
+#include "app/shell/screen_fit.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -12,13 +13,20 @@
 #include <QToolTip>
 
 namespace {
+
 const QString kBalloonText = QStringLiteral("我在这儿噢！双击打开主程序，右键可以退出程序 ");
+
+// Left at the screen's width minus 1100, top at 50.
+QRect specifiedFrame(const QRect& screen) {
+    return {QPoint(screen.x() + screen.width() - 1100, 50), FloatingWindow::kSize};
 }
+
+} // namespace
 
 FloatingWindow::FloatingWindow(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("FloatingWindow"));
-    setFixedSize(50, 50);
+    setFixedSize(kSize);
 
     // The picture box is larger than the window: the window shows the middle of the picture.
     m_picture = new QLabel(this);
@@ -35,14 +43,29 @@ FloatingWindow::FloatingWindow(QWidget* parent)
     setToolTip(kBalloonText);
     m_picture->setToolTip(kBalloonText);
 
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int screenWidth = screen ? screen->geometry().width() : 1920;
-    move(screenWidth - 1100, 50);
+    placeOnScreen();
 
     m_runMainWindow = [this] {
         MainWindow window(this);
         window.exec();
     };
+}
+
+QPoint FloatingWindow::placeFor(const QRect& screen, const QRect& available) {
+    // On a narrow screen the specified place cuts the window off, and once the balloon tip fades
+    // nothing would show where the program is.
+    return keptInside(specifiedFrame(screen), available);
+}
+
+void FloatingWindow::placeOnScreen() {
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return;
+    // The screen that holds the window's middle, or the primary screen when none does.
+    const QScreen* holder = QGuiApplication::screenAt(specifiedFrame(primary->geometry()).center());
+    if (!holder)
+        holder = primary;
+    move(placeFor(primary->geometry(), holder->availableGeometry()));
 }
 
 void FloatingWindow::showBalloonTip() {

@@ -24,6 +24,12 @@ public:
     /// Shows the start-up balloon tip once, beside the window.
     void showBalloonTip();
 
+    static constexpr QSize kSize{50, 50};
+
+    /// Where the window stands on a screen with geometry `screen` whose area without panels is
+    /// `available`: at (screen width - 1100, 50), moved just far enough to lie wholly inside `available`.
+    static QPoint placeFor(const QRect& screen, const QRect& available);
+
 Q_SIGNALS:
     void quitRequested();
 
@@ -31,6 +37,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void placeOnScreen();
+
     QLabel* m_picture = nullptr;
     QMenu* m_menu = nullptr;
     std::function<void()> m_runMainWindow;

@@ -1,5 +1,7 @@
 #include "app/shell/main_window.h"
 
+#include "app/shell/screen_fit.h"
+
 #include "tools/ai/ui/ai_panel.h"
 #include "tools/calculators/ui/calculators_panel.h"
 #include "tools/channel_qr/ui/channel_qr_panel.h"
@@ -12,9 +14,12 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScrollArea>
 #include <QStatusBar>
+
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -25,10 +30,21 @@ constexpr int kPageBoxHeight = 598;
 // The widest pages show everything; the share-link page widens to it on request.
 constexpr int kFullWidth = 1113;
 
+// Each page sits in a scroll area: on a screen too small for the page's window size, the window stays
+// on the screen and what does not fit can be scrolled to. At the designed size nothing scrolls.
 QWidget* addPage(QTabWidget* tabs, const QString& caption) {
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
     auto* page = new QWidget;
-    tabs->addTab(page, caption);
+    scroll->setWidget(page);
+    tabs->addTab(scroll, caption);
     return page;
+}
+
+QWidget* pageAt(const QTabWidget* tabs, int index) {
+    const auto* scroll = qobject_cast<const QScrollArea*>(tabs->widget(index));
+    return scroll ? scroll->widget() : nullptr;
 }
 
 QGroupBox* addPageBox(QWidget* page, const QString& name, int left, int width, int height = kPageBoxHeight,
@@ -78,8 +94,8 @@ MainWindow::MainWindow(QWidget* parent) : QDialog(parent) {
     new TrackingPanel(addPageBox(trackingPage, QStringLiteral("分组框1"), 5, 544));
     addPageBox(trackingPage, QStringLiteral("分组框2"), 553, 552);
 
-    QWidget* linksPage = addPage(m_tabs, QStringLiteral("商品链接生成"));
-    new LinksPanel(linksPage);
+    m_linksPage = addPage(m_tabs, QStringLiteral("商品链接生成"));
+    new LinksPanel(m_linksPage);
 
     m_decorationPage = addPage(m_tabs, QStringLiteral("C店详情编辑"));
     m_decoration =
@@ -87,13 +103,14 @@ MainWindow::MainWindow(QWidget* parent) : QDialog(parent) {
 
     QWidget* sharePage = addPage(m_tabs, QStringLiteral("直播视频下载"));
     auto* sharePanel = new ShareLinkPanel(addPageBox(sharePage, QStringLiteral("分组框3"), 8, 545));
-    connect(sharePanel, &ShareLinkPanel::widenRequested, this, [this] { resize(kFullWidth, height()); });
+    connect(sharePanel, &ShareLinkPanel::widenRequested, this,
+            [this] { fitOnScreen(this, QSize(kFullWidth, sizeForPage(m_tabs->currentIndex()).height())); });
 
     QWidget* channelPage = addPage(m_tabs, QStringLiteral("淘系二维码生成"));
     new ChannelQrPanel(addPageBox(channelPage, QStringLiteral("分组框14"), 7, 1096));
 
     connect(m_tabs, &QTabWidget::currentChanged, this, &MainWindow::onPageChanged);
-    resize(sizeForPage(0));
+    resize(sizeForPage(0)); // fitted to the screen when shown
 }
 
 MainWindow::~MainWindow() {
@@ -118,10 +135,47 @@ QSize MainWindow::sizeForPage(int index) {
 }
 
 void MainWindow::onPageChanged(int index) {
-    if (m_tabs->widget(index) == m_decorationPage)
+    if (pageAt(m_tabs, index) == m_decorationPage)
         m_decoration->activateHotkeys();
-    if (const QSize size = sizeForPage(index); size.isValid())
-        resize(size);
+    applyPageSize(index);
+}
+
+void MainWindow::applyPageSize(int index) {
+    const QSize size = sizeForPage(index);
+    if (!size.isValid())
+        return;
+    fitOnScreen(this, size);
+    updatePageMinimum(index);
+}
+
+void MainWindow::updatePageMinimum(int index) {
+    QWidget* page = pageAt(m_tabs, index);
+    const QSize designed = sizeForPage(index);
+    // The links page lays its list out to any size, so it never needs to scroll.
+    if (!page || page == m_linksPage || !designed.isValid() || !m_chrome.isValid())
+        return;
+    // At its designed size a page shows exactly its designed part (page 0 leaves the AI assistant
+    // beyond the edge); a window the screen makes smaller scrolls to that part.
+    QSize minimum = designed - m_chrome;
+    // Widened past that, the window is to show what lies beyond: all of the page can then be scrolled
+    // into view, even where the screen is too narrow to show it at once.
+    if (width() > designed.width())
+        minimum.setWidth(std::max(minimum.width(), page->childrenRect().right() + 1));
+    page->setMinimumSize(minimum);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    updatePageMinimum(m_tabs->currentIndex());
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_chrome.isValid()) {
+        // Tab bar, status bar and margins: what the window adds around a page; the same for every page.
+        m_chrome = size() - m_tabs->currentWidget()->size();
+        applyPageSize(m_tabs->currentIndex());
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

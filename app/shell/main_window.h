@@ -20,14 +20,23 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void done(int result) override;
 
 private:
     void onPageChanged(int index);
+    /// Sizes the window for page `index`, as far as the screen holds it, keeping it on the screen.
+    void applyPageSize(int index);
+    /// What page `index` needs of the window before it scrolls: its designed part, or all of it once the
+    /// window is wider than designed.
+    void updatePageMinimum(int index);
 
     QTabWidget* m_tabs = nullptr;
     QStatusBar* m_statusBar = nullptr;
+    QWidget* m_linksPage = nullptr;
     QWidget* m_decorationPage = nullptr; ///< while it is the current page, F7 and F8 are the decoration's
     DecorationPanel* m_decoration = nullptr;
+    QSize m_chrome; ///< the window's size minus a page's, known once the window is shown
 };

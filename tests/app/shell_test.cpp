@@ -1,5 +1,6 @@
 #include "app/shell/floating_window.h"
 #include "app/shell/main_window.h"
+#include "app/shell/screen_fit.h"
 #include "background_jobs.h"
 #include "message_recorder.h"
 #include "ui/background_job.h"
@@ -10,6 +11,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -57,6 +60,31 @@ TEST(MainWindowTest, PageChangesSetTheWindowSize) {
     EXPECT_EQ(window.pos(), position) << "a page change keeps the position";
 }
 
+TEST(MainWindowTest, AtTheDesignedSizeNoPageScrolls) {
+    MainWindow window;
+    window.show();
+    for (int page = 0; page < window.tabs()->count(); ++page) {
+        window.tabs()->setCurrentIndex(page);
+        const auto* scroll = qobject_cast<QScrollArea*>(window.tabs()->currentWidget());
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0) << "page " << page;
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "page " << page;
+    }
+}
+
+TEST(MainWindowTest, WidenedPastItsDesignAPageShowsWhatLiesBeyondWithoutScrolling) {
+    MainWindow window;
+    window.show();
+    window.resize(1113, 657);
+    const auto* scroll = qobject_cast<QScrollArea*>(window.tabs()->currentWidget());
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+    auto* assistant = window.findChild<QGroupBox*>(QStringLiteral("分组框13"));
+    ASSERT_NE(assistant, nullptr);
+    const QRect shown(assistant->mapTo(scroll->viewport(), QPoint(0, 0)), assistant->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(shown));
+}
+
 TEST(MainWindowTest, PlayOnTheSharePageWidensTheWindowAndKeepsItsHeight) {
     MainWindow window;
     window.show();
@@ -72,6 +100,38 @@ TEST(MainWindowTest, EscapeDoesNotCloseTheWindow) {
     window.show();
     QTest::keyClick(&window, Qt::Key_Escape);
     EXPECT_TRUE(window.isVisible());
+}
+
+TEST(FloatingWindowTest, StandsAsSpecifiedWhereItFitsAndJustInsideTheScreenWhereNot) {
+    struct Case {
+        const char* name;
+        QRect screen;
+        QRect available;
+        QPoint place;
+    };
+    const Case cases[] = {
+        {"Wide", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, {820, 50}},
+        {"Laptop", {0, 0, 1366, 768}, {0, 27, 1366, 741}, {266, 50}},
+        {"JustWideEnough", {0, 0, 1100, 800}, {0, 0, 1100, 800}, {0, 50}},
+        {"Narrow", {0, 0, 1024, 768}, {0, 0, 1024, 768}, {0, 50}},
+        {"NarrowWithLeftDock", {0, 0, 1024, 768}, {48, 0, 976, 768}, {48, 50}},
+        {"TallTopPanel", {0, 0, 1920, 1080}, {0, 64, 1920, 1016}, {820, 64}},
+        {"SecondScreen", {1920, 0, 1280, 1024}, {1920, 0, 1280, 1024}, {2100, 50}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FloatingWindow::placeFor(c.screen, c.available), c.place) << c.name;
+
+    FloatingWindow floating; // on this test's 1920 x 1080 screen
+    EXPECT_EQ(floating.pos(), QPoint(820, 50));
+}
+
+TEST(ScreenFitTest, AFrameMovesJustFarEnoughOrKeepsItsTopLeftInside) {
+    const QRect area(0, 0, 1024, 768);
+    EXPECT_EQ(keptInside({100, 100, 720, 657}, area), QPoint(100, 100));
+    EXPECT_EQ(keptInside({400, 100, 720, 657}, area), QPoint(304, 100));
+    EXPECT_EQ(keptInside({-30, -10, 500, 400}, area), QPoint(0, 0));
+    EXPECT_EQ(keptInside({300, 300, 1113, 800}, area), QPoint(0, 0))
+        << "too large: the title bar stays inside";
 }
 
 TEST(FloatingWindowTest, DoubleClickRunsMainWindowAndComesBack) {

@@ -1,0 +1,88 @@
+// The shell on a real X server whose screen is 1024 x 768 (Xvfb): narrower than the floating window's
+// specified place and than the widest pages.
+#include "app/shell/floating_window.h"
+#include "app/shell/main_window.h"
+
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QRect screenArea() {
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+// Scrolls the current page to the button `name` and checks that it then lies wholly on the screen.
+void reachable(MainWindow& window, const char* name) {
+    auto* scroll = qobject_cast<QScrollArea*>(window.tabs()->currentWidget());
+    ASSERT_NE(scroll, nullptr);
+    auto* button = window.findChild<QPushButton*>(QString::fromUtf8(name));
+    ASSERT_NE(button, nullptr) << name;
+    scroll->ensureWidgetVisible(button);
+    const QRect inView(button->mapTo(scroll->viewport(), QPoint(0, 0)), button->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(inView)) << name;
+    const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+    EXPECT_TRUE(screenArea().contains(onScreen)) << name;
+}
+
+TEST(ShellOnASmallScreen, EveryWindowAndEveryPageStaysWhollyOnTheScreen) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    ASSERT_EQ(screenArea(), QRect(0, 0, 1024, 768));
+
+    FloatingWindow floating;
+    floating.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&floating));
+    // Specified at 1024 - 1100 = -76: moved just far enough to be seen whole.
+    EXPECT_EQ(floating.frameGeometry(), QRect(0, 50, 50, 50));
+
+    MainWindow window(&floating);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QSize designed[] = {{720, 657}, {555, 657}, {1113, 657}, {500, 400}, {555, 657}, {1113, 657}};
+    for (int page : {0, 2, 3, 5, 1, 4, 0}) {
+        window.tabs()->setCurrentIndex(page);
+        const QSize wanted = designed[page].boundedTo(screenArea().size());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.frameGeometry().size() == wanted; }, 5000))
+            << "page " << page << ": " << window.frameGeometry().width() << " x "
+            << window.frameGeometry().height();
+        EXPECT_TRUE(screenArea().contains(window.frameGeometry())) << "page " << page;
+        // At its designed size a page does not scroll; cut by the screen, it does, but for the links
+        // page, whose list takes whatever width there is.
+        const auto* scroll = qobject_cast<QScrollArea*>(window.tabs()->currentWidget());
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_EQ(scroll->horizontalScrollBar()->maximum() > 0,
+                  page != 2 && designed[page].width() > wanted.width())
+            << "page " << page;
+    }
+
+    // Widened by the user, page 0 shows the AI assistant beyond its designed width; the screen cuts its
+    // "生成" button off, so the page scrolls to it.
+    window.tabs()->setCurrentIndex(0);
+    window.resize(1024, 657);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.width() == 1024; }, 5000));
+    reachable(window, "按钮16");
+
+    // The channel page's buttons stand in its lower right corner, beyond a 1024-pixel screen's edge
+    // at the designed width; scrolling brings them on the screen.
+    window.tabs()->setCurrentIndex(5);
+    auto* scroll = qobject_cast<QScrollArea*>(window.tabs()->currentWidget());
+    for (const char* name : {"按钮19", "按钮20"}) {
+        auto* button = window.findChild<QPushButton*>(QString::fromUtf8(name));
+        ASSERT_NE(button, nullptr) << name;
+        scroll->ensureWidgetVisible(button);
+        const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+        EXPECT_TRUE(screenArea().contains(onScreen)) << name;
+        EXPECT_TRUE(scroll->viewport()->rect().contains(
+            QRect(button->mapTo(scroll->viewport(), QPoint(0, 0)), button->size())))
+            << name;
+    }
+}
+
+} // namespace
