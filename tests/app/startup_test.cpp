@@ -59,6 +59,9 @@ TEST(ChineseTexts, QtsOwnButtonsDialogsAndMenusSpeakChinese) {
         labels << label->text();
     EXPECT_TRUE(labels.contains(QStringLiteral("查找范围："))) << labels.join(u'|').toStdString();
     EXPECT_TRUE(labels.contains(QStringLiteral("文件名称(&N)："))) << labels.join(u'|').toStdString();
+    // The file list's type names, which the translation file keeps under the dialog's own name.
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Folder"), QStringLiteral("文件夹"));
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "%1 File"), QStringLiteral("%1 文件"));
 }
 
 class ServiceSettingsTest : public testing::Test {

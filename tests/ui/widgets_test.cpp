@@ -1,7 +1,16 @@
+#include "ui/file_dialog.h"
 #include "ui/widgets.h"
 
+#include "temporary_directory.h"
+
+#include <QDateTime>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +46,26 @@ TEST(Widgets, PathsRoundTrip) {
     const std::filesystem::path path = ui::toPath(QStringLiteral("/tmp/商品链接.xlsx"));
     EXPECT_EQ(path.string(), "/tmp/商品链接.xlsx");
     EXPECT_EQ(ui::fromPath(path), QStringLiteral("/tmp/商品链接.xlsx"));
+}
+
+TEST(FileDialog, DatesFollowTheProgramsLocaleNotTheDesktops) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    TemporaryDirectory folder;
+    folder.write("商品ID.txt", "1001\n");
+    QFileDialog dialog;
+    ui::setUpOpenFileDialog(dialog, ui::fromPath(folder.path()), QStringLiteral("商品ID（*.txt） (*.txt)"));
+    EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(list, nullptr);
+    const QAbstractItemModel* files = list->model();
+    const QModelIndex root = list->rootIndex();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files->rowCount(root) == 1; }, 10000));
+    const QString date = files->index(0, 3, root).data().toString();
+    const QDateTime modified = QFileInfo(ui::fromPath(folder.path() / "商品ID.txt")).lastModified();
+    EXPECT_EQ(date.toStdString(), QLocale().toString(modified, QLocale::ShortFormat).toStdString());
+    EXPECT_FALSE(date.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << date.toStdString();
+    QLocale::setDefault(before);
 }
 
 } // namespace

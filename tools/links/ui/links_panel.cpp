@@ -6,13 +6,13 @@
 #include "tools/links/ui/link_list_model.h"
 #include "ui/background_job.h"
 #include "ui/error_text.h"
+#include "ui/file_dialog.h"
 #include "ui/message_box.h"
 #include "ui/service_error_text.h"
 #include "ui/widgets.h"
 
 #include <QButtonGroup>
 #include <QEvent>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -48,21 +48,6 @@ const QString kInitialStatus = QStringLiteral("先勾选要生成的地址选项
 using ui::fromPath;
 using ui::toPath;
 
-QString defaultChooseFile(QWidget* parent, const QString& directory, const QString& filter) {
-    QFileDialog dialog(parent);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setDirectory(directory);
-    dialog.setNameFilter(filter);
-    // The filter's label already names the pattern; do not show it twice.
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    // Qt's own dialog speaks the program's Chinese; a desktop's native one speaks the desktop's language.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
-}
-
 // Turns a worker's progress into at most one UI update per percent.
 class PercentPoster {
 public:
@@ -84,7 +69,7 @@ private:
 
 } // namespace
 
-LinksPanel::LinksPanel(QWidget* page) : QWidget(page), m_chooseFile(defaultChooseFile) {
+LinksPanel::LinksPanel(QWidget* page) : QWidget(page), m_chooseFile(ui::chooseFileToOpen) {
     // The panel follows the page's size but is not in a layout of it: its minimum width must not
     // widen the narrower pages that share the window.
     if (page) {
@@ -171,7 +156,7 @@ bool LinksPanel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void LinksPanel::setOpenFileChooser(OpenFileChooser chooser) {
-    m_chooseFile = chooser ? std::move(chooser) : OpenFileChooser(defaultChooseFile);
+    m_chooseFile = chooser ? std::move(chooser) : OpenFileChooser(ui::chooseFileToOpen);
 }
 
 QString LinksPanel::idFileFilter() {

@@ -1,0 +1,53 @@
+#include "ui/file_dialog.h"
+
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
+#include <QTreeView>
+
+namespace ui {
+namespace {
+
+constexpr int kDateModifiedColumn = 3;
+
+// The file list writes its modification dates in the desktop's locale; the program's is Chinese.
+class DatesInProgramLocale : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role == Qt::DisplayRole && index.column() == kDateModifiedColumn)
+            if (const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel()))
+                return QLocale().toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+} // namespace
+
+void setUpOpenFileDialog(QFileDialog& dialog, const QString& directory, const QString& filter) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDirectory(directory);
+    dialog.setNameFilter(filter);
+    // The filter's label already names the pattern; do not show it twice.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setProxyModel(new DatesInProgramLocale(&dialog));
+    // Room for the list's columns, the whole date among them, on any screen of 800 x 600 and more.
+    dialog.resize(760, 460);
+    if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView")))
+        list->header()->setSectionResizeMode(kDateModifiedColumn, QHeaderView::ResizeToContents);
+}
+
+QString chooseFileToOpen(QWidget* parent, const QString& directory, const QString& filter) {
+    QFileDialog dialog(parent);
+    setUpOpenFileDialog(dialog, directory, filter);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace ui
