@@ -17,6 +17,9 @@ constexpr const char* kUsage = R"(用法：varrow-toolbox [子命令 [参数…]
   varrow-toolbox <子命令> --help   查看子命令的用法
   varrow-toolbox --version          显示版本
 
+外部主机与令牌可以写在设置文件“服务设置.ini”里（Linux：~/.config/varrow-toolbox/），
+名称与环境变量 VARROW_* 相同；环境变量优先，两者都没有时使用内置的值。
+
 退出码：0 成功，1 失败，2 用法错误。
 )";
 
