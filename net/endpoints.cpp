@@ -197,6 +197,17 @@ std::expected<std::string, EndpointError> endpoint(Endpoint which) {
     return std::string(info.defaultValue);
 }
 
+std::expected<void, EndpointError>
+readEndpoints(std::initializer_list<std::pair<Endpoint, std::string*>> targets) {
+    for (const auto& [which, target] : targets) {
+        auto value = endpoint(which);
+        if (!value)
+            return std::unexpected(std::move(value.error()));
+        *target = std::move(*value);
+    }
+    return {};
+}
+
 std::string_view environmentVariable(Endpoint which) {
     return infoFor(which).variable;
 }

@@ -2,10 +2,12 @@
 
 #include <expected>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace net {
 
@@ -80,6 +82,10 @@ struct EndpointError {
 /// The endpoint's value: its environment variable when set and not empty, else the settings file's
 /// value when the file has the key, else the built-in default; an error when that value is not usable.
 std::expected<std::string, EndpointError> endpoint(Endpoint which);
+
+/// Sets each string to its endpoint's value, in order; the error of the first that cannot be used.
+std::expected<void, EndpointError>
+readEndpoints(std::initializer_list<std::pair<Endpoint, std::string*>> targets);
 
 /// The environment variable (and settings key) that overrides the endpoint, such as
 /// "VARROW_TAOBAO_ITEM_HOST".

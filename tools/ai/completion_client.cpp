@@ -4,18 +4,14 @@ namespace ai {
 
 std::expected<ServiceConfig, net::EndpointError> configuredService() {
     ServiceConfig config;
-    const std::pair<net::Endpoint, std::string*> fields[] = {
+    const auto read = net::readEndpoints({
         {net::Endpoint::AiServiceHost, &config.serviceHost},
         {net::Endpoint::AiWebFrontEndHost, &config.frontEndHost},
         {net::Endpoint::AiAccessToken, &config.accessToken},
         {net::Endpoint::AiRefreshToken, &config.refreshToken},
-    };
-    for (const auto& [which, field] : fields) {
-        auto value = net::endpoint(which);
-        if (!value)
-            return std::unexpected(std::move(value.error()));
-        *field = std::move(*value);
-    }
+    });
+    if (!read)
+        return std::unexpected(read.error());
     return config;
 }
 

@@ -23,19 +23,15 @@ std::string join(std::initializer_list<std::string_view> pieces) {
 std::expected<ChannelLinks, net::EndpointError> channelLinks(std::string_view id) {
     using net::Endpoint;
     std::string h5Host, kuHost, marketHost, tmallHost, assetHost;
-    const std::pair<Endpoint, std::string*> hosts[] = {
+    const auto read = net::readEndpoints({
         {Endpoint::TaobaoH5Host, &h5Host},
         {Endpoint::TaobaoKuHost, &kuHost},
         {Endpoint::TaobaoMarketPagesHost, &marketHost},
         {Endpoint::TmallPagesHost, &tmallHost},
         {Endpoint::StaticAssetHost, &assetHost},
-    };
-    for (const auto& [which, host] : hosts) {
-        auto value = net::endpoint(which);
-        if (!value)
-            return std::unexpected(std::move(value.error()));
-        *host = std::move(*value);
-    }
+    });
+    if (!read)
+        return std::unexpected(read.error());
     const std::string h5 = "https://" + h5Host;
     const std::string ku = "http://" + kuHost;
     const std::string market = "https://" + marketHost;

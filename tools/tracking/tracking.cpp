@@ -5,9 +5,6 @@
 #include "text/search.h"
 #include "text/url.h"
 
-#include <utility>
-#include <vector>
-
 namespace tracking {
 
 namespace {
@@ -37,16 +34,12 @@ std::string baseUrl(std::string_view hostOrUrl) {
 
 std::expected<Hosts, net::EndpointError> configuredHosts(Interface which) {
     Hosts hosts;
-    std::vector<std::pair<net::Endpoint, std::string*>> wanted{{net::Endpoint::TrackingApiHost, &hosts.api}};
-    if (which == Interface::First)
-        wanted = {{net::Endpoint::TrackingSiteHost, &hosts.site},
-                  {net::Endpoint::NetworkTimeHost, &hosts.time}};
-    for (const auto& [endpoint, field] : wanted) {
-        auto value = net::endpoint(endpoint);
-        if (!value)
-            return std::unexpected(std::move(value.error()));
-        *field = std::move(*value);
-    }
+    const auto read = which == Interface::First
+                          ? net::readEndpoints({{net::Endpoint::TrackingSiteHost, &hosts.site},
+                                                {net::Endpoint::NetworkTimeHost, &hosts.time}})
+                          : net::readEndpoints({{net::Endpoint::TrackingApiHost, &hosts.api}});
+    if (!read)
+        return std::unexpected(read.error());
     return hosts;
 }
 
