@@ -16,9 +16,9 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QStatusBar>
-
 #include <QTabWidget>
 #include <QVBoxLayout>
+
 #include <algorithm>
 
 namespace {
