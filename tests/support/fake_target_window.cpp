@@ -33,8 +33,7 @@ FakeTargetWindow::FakeTargetWindow(Options options) {
         XCreateWindow(display, DefaultRootWindow(display), options.x, options.y,
                       static_cast<unsigned>(options.width), static_cast<unsigned>(options.height), 0,
                       CopyFromParent, InputOutput, CopyFromParent, CWEventMask | CWBackPixel, &attributes);
-    std::string instance = "browser";
-    XClassHint hint{instance.data(), options.windowClass.data()};
+    XClassHint hint{options.instance.data(), options.windowClass.data()};
     XSetClassHint(display, m_window, &hint);
     if (options.titleInNetWmName)
         setUtf8Property(display, m_window, "_NET_WM_NAME", options.title);

@@ -5,6 +5,7 @@
 #include "tools/decoration/page_runner.h"
 #include "tools/decoration/run_settings.h"
 #include "tools/decoration/step_script.h"
+#include "tools/decoration/target_window.h"
 #include "ui/background_job.h"
 #include "ui/error_text.h"
 #include "ui/message_box.h"
@@ -275,9 +276,18 @@ void DecorationPanel::start() {
             case decoration::RunEnd::NoWindow:
                 setStatus(QStringLiteral("未找到浏览器窗口"));
                 ui::showMessage(this,
-                                QStringLiteral("没有找到“旺铺-商品装修 - Google Chrome”浏览器窗口。\n"
-                                               "请先用谷歌浏览器打开并登录批量投放的详情装修页面。"),
+                                QStringLiteral("没有找到“%1”浏览器窗口。\n"
+                                               "请先用谷歌浏览器打开并登录批量投放的详情装修页面。")
+                                    .arg(fromUtf8(decoration::kTargetTitle)),
                                 QStringLiteral("未找到浏览器窗口"), ui::MessageIcon::Warning);
+                break;
+            case decoration::RunEnd::NotInFront:
+                setStatus(QStringLiteral("浏览器窗口无法切换到前台，完成 %1 页").arg(done));
+                ui::showMessage(this,
+                                QStringLiteral("无法把浏览器窗口切换到前台，已完成 %1 页。\n"
+                                               "请确认浏览器窗口没有最小化，然后重新开始。")
+                                    .arg(done),
+                                QStringLiteral("浏览器窗口不在前台"), ui::MessageIcon::Warning);
                 break;
             case decoration::RunEnd::WindowClosed:
                 setStatus(QStringLiteral("浏览器窗口已关闭，完成 %1 页").arg(done));
