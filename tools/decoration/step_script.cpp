@@ -225,12 +225,15 @@ std::expected<StepList, ScriptError> parseStepScript(std::string_view text) {
     return steps;
 }
 
-std::expected<StepList, ScriptError> loadStepScript(const std::filesystem::path& path) {
+std::expected<LoadedSteps, ScriptError> loadStepScript(const std::filesystem::path& path) {
     std::error_code error;
     if (!std::filesystem::exists(path, error) && !error) {
-        // Writing the default out is a courtesy to the user; a read-only directory changes nothing.
-        (void)platform::writeFileAtomically(path, defaultStepScriptText());
-        return parseStepScript(defaultStepScriptText());
+        // The run goes ahead with the built-in steps either way; the user only needs to know why there
+        // is no file to edit.
+        LoadedSteps loaded{*parseStepScript(defaultStepScriptText()), std::nullopt};
+        if (auto written = platform::writeFileAtomically(path, defaultStepScriptText()); !written)
+            loaded.defaultNotWritten = written.error();
+        return loaded;
     }
     // The file is read when the user presses start: a pipe, a device or a huge file in its place must
     // give a message, not a frozen window.
@@ -244,7 +247,10 @@ std::expected<StepList, ScriptError> loadStepScript(const std::filesystem::path&
     std::expected<std::string, platform::FileError> text = platform::readWholeFile(path);
     if (!text)
         return std::unexpected(ScriptError{ScriptError::Kind::Unreadable, 0, {}, text.error().systemError});
-    return parseStepScript(*text);
+    std::expected<StepList, ScriptError> steps = parseStepScript(*text);
+    if (!steps)
+        return std::unexpected(std::move(steps.error()));
+    return LoadedSteps{std::move(*steps), std::nullopt};
 }
 
 } // namespace decoration
