@@ -1,5 +1,6 @@
 #include "child_process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
+#include <string_view>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -25,10 +27,16 @@ std::expected<ChildProcess, std::string> ChildProcess::start(const std::filesyst
         argv.push_back(text.data());
     argv.push_back(nullptr);
 
-    std::vector<std::string> environmentTexts;
+    // The test's own environment, less what `environment` sets anew (a program reads the first entry).
+    const auto setAnew = [&](std::string_view entry) {
+        const std::string_view name = entry.substr(0, entry.find('=') + 1);
+        return std::ranges::any_of(environment,
+                                   [&](const std::string& mine) { return mine.starts_with(name); });
+    };
+    std::vector<std::string> environmentTexts(environment);
     for (char** entry = environ; *entry != nullptr; ++entry)
-        environmentTexts.emplace_back(*entry);
-    environmentTexts.insert(environmentTexts.end(), environment.begin(), environment.end());
+        if (!setAnew(*entry))
+            environmentTexts.emplace_back(*entry);
     std::vector<char*> envp;
     for (std::string& text : environmentTexts)
         envp.push_back(text.data());

@@ -14,8 +14,8 @@
 
 class ChildProcess {
 public:
-    /// Starts `program` with `arguments`; `environment` entries ("NAME=value") are added to the test's
-    /// own. Standard output and error go to `logFile`.
+    /// Starts `program` with `arguments` in the test's environment, where the `environment` entries
+    /// ("NAME=value") replace or add to the test's own. Standard output and error go to `logFile`.
     static std::expected<ChildProcess, std::string> start(const std::filesystem::path& program,
                                                           const std::vector<std::string>& arguments,
                                                           const std::vector<std::string>& environment,

@@ -65,7 +65,9 @@ std::expected<std::unique_ptr<ChromiumBrowser>, std::string> ChromiumBrowser::st
     if (::geteuid() == 0)
         arguments.push_back("--no-sandbox"); // Chromium refuses to run as root with its sandbox
     arguments.push_back(options.url);
-    auto process = ChildProcess::start(*program, arguments, {"CHROME_DESKTOP=chromium.desktop"},
+    // Its home is the profile too, so nothing of it (a certificate store, a cache) lands in the user's.
+    auto process = ChildProcess::start(*program, arguments,
+                                       {"CHROME_DESKTOP=chromium.desktop", "HOME=" + profile->string()},
                                        *profile / "chromium.log");
     if (!process) {
         std::filesystem::remove_all(*profile);
