@@ -3,11 +3,13 @@
 #include "message_recorder.h"
 #include "panel_test_support.h"
 #include "tools/decoration/ui/decoration_panel.h"
+#include "ui/widgets.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextDocument>
 
@@ -134,20 +136,40 @@ TEST_F(DecorationPanelTest, AFaultyStepFileIsNamedWithItsLine) {
 }
 
 TEST_F(DecorationPanelTest, ADefaultStepFileThatCannotBeWrittenIsNamedWithTheReason) {
-    ScopedRunDirectory runDirectory;
-    std::filesystem::permissions(runDirectory.path(),
-                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    struct Row {
+        const char* name;
+        bool folderExists;
+        QString reason;
+    };
+    const Row rows[] = {
+        {"read-only run folder", true, QStringLiteral("没有访问权限")},
+        {"run folder gone", false, QStringLiteral("文件或文件夹不存在")},
+    };
     EnvironmentGuard noDisplay("DISPLAY", std::nullopt); // the run itself ends at once for want of a desktop
-    find<QPushButton>("按钮10")->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_panel->isRunning(); }, 10000));
-    ASSERT_GE(m_messages.messages().size(), 1u);
-    const auto& message = m_messages.messages().front();
-    EXPECT_EQ(message.caption, QStringLiteral("步骤文件没有写出"));
-    EXPECT_EQ(message.icon, ui::MessageIcon::Warning);
-    const QString file = QString::fromStdString((runDirectory.path() / "详情装修步骤.txt").string());
-    EXPECT_TRUE(message.text.contains(file)) << message.text.toStdString();
-    EXPECT_TRUE(message.text.contains(QStringLiteral("原因：")));
-    EXPECT_TRUE(message.text.contains(QStringLiteral("没有访问权限"))) << "the reason in the user's words";
+    for (const Row& row : rows) {
+        ScopedRunDirectory runDirectory;
+        const std::filesystem::path folder =
+            row.folderExists ? runDirectory.path() : runDirectory.path() / "gone";
+        EnvironmentGuard runFolder("VARROW_RUN_DIR", folder.string());
+        if (row.folderExists)
+            std::filesystem::permissions(runDirectory.path(), std::filesystem::perms::owner_read |
+                                                                  std::filesystem::perms::owner_exec);
+        m_messages.clear();
+        find<QPushButton>("按钮10")->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !m_panel->isRunning(); }, 10000)) << row.name;
+        ASSERT_GE(m_messages.messages().size(), 1u) << row.name;
+        const auto& message = m_messages.messages().front();
+        EXPECT_EQ(message.caption, QStringLiteral("步骤文件没有写出")) << row.name;
+        EXPECT_EQ(message.icon, ui::MessageIcon::Warning) << row.name;
+        // The file the user is to edit, what went wrong with it and why, all in Chinese.
+        const QString file = ui::fromPath(folder / std::filesystem::path(u8"详情装修步骤.txt"));
+        const QString sentence = QStringLiteral("无法创建文件“%1”（%2）。").arg(file, row.reason);
+        EXPECT_TRUE(message.text.contains(sentence)) << row.name << ": " << message.text.toStdString();
+        QString withoutFile = message.text;
+        withoutFile.remove(file);
+        EXPECT_FALSE(withoutFile.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))))
+            << row.name << ": no system English, no other file: " << message.text.toStdString();
+    }
 }
 
 TEST_F(DecorationPanelTest, WithoutADesktopHotkeysAreQuietAndStartSaysWhy) {

@@ -269,12 +269,12 @@ void DecorationPanel::start() {
         return;
     }
     if (loaded->defaultNotWritten)
+        // The sentence names the step file the user is to edit, never the temporary beside it.
         ui::showMessage(this,
-                        QStringLiteral("默认步骤文件无法写入：\n%1\n原因：%2\n\n"
+                        QStringLiteral("默认步骤文件没有写出：\n%1\n\n"
                                        "本次按内置的默认步骤运行。要按自己的页面修改步骤，"
                                        "请让程序运行目录可以写入。")
-                            .arg(ui::fromPath(scriptPath),
-                                 fromUtf8(ui::systemReason(loaded->defaultNotWritten->systemError))),
+                            .arg(fromUtf8(ui::fileErrorText(*loaded->defaultNotWritten, scriptPath))),
                         QStringLiteral("步骤文件没有写出"), ui::MessageIcon::Warning);
 
     m_running = true;
