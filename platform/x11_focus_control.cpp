@@ -1,5 +1,6 @@
 #include "platform/x11_focus_control.h"
 
+#include "platform/x11_client_message.h"
 #include "platform/x11_window_properties.h"
 
 #include <algorithm>
@@ -77,15 +78,9 @@ bool FocusControl::windowManagerActivates() {
 }
 
 void FocusControl::askWindowManager(Window window) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = m_activeWindowAtom;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = kSourcePager;
-    event.xclient.data.l[1] = CurrentTime;
-    event.xclient.data.l[2] = static_cast<long>(windowProperty(m_display, m_root, m_activeWindowAtom));
-    XSendEvent(m_display, m_root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    const auto active = static_cast<long>(windowProperty(m_display, m_root, m_activeWindowAtom));
+    sendClientMessage(m_display, m_root, window, m_activeWindowAtom, {kSourcePager, CurrentTime, active},
+                      SubstructureRedirectMask | SubstructureNotifyMask);
 }
 
 Window FocusControl::managedClientHolding(Window window) {
