@@ -31,6 +31,9 @@ public:
     FolderReplacement& operator=(FolderReplacement&&) noexcept;
     ~FolderReplacement();
 
+    /// The folder being replaced, with symbolic links followed.
+    const std::filesystem::path& target() const;
+
     /// Writes one file of the new set; `name` is a plain file name.
     std::expected<void, FolderError> addFile(const std::filesystem::path& name, std::string_view bytes);
 

@@ -296,6 +296,10 @@ std::expected<FolderReplacement, FolderError> FolderReplacement::begin(const fs:
     return failure(*target, EEXIST);
 }
 
+const fs::path& FolderReplacement::target() const {
+    return m_state->target;
+}
+
 std::expected<void, FolderError> FolderReplacement::addFile(const fs::path& name, std::string_view bytes) {
     State& state = *m_state;
     const fs::path path = state.target / name;

@@ -62,7 +62,7 @@ int runChannelQr(const std::vector<std::string>& arguments, Console& console) {
         const std::string& id = ids[index];
         const auto pictures = channel_qr::generatePictures(id);
         if (!pictures) {
-            reportError(console, kCommand, "商品 " + id + "：" + reportOnOneLine(pictures.error().report));
+            reportError(console, kCommand, "商品 " + id + "：" + reportOnOneLine(*pictures.error().report));
             return kFailure;
         }
         const std::filesystem::path directory = ids.size() == 1 ? output : output / id;

@@ -1,22 +1,15 @@
 #include "tools/channel_qr/channel_pictures.h"
 
-#include "platform/files.h"
+#include "platform/folder_replacement.h"
 
+#include <cerrno>
 #include <utility>
-#include <vector>
-
-#include <system_error>
 
 namespace channel_qr {
 namespace {
 
 constexpr std::int32_t kWhite = 0xFFFFFF;
 constexpr std::int32_t kBlack = 0x000000;
-
-SaveError::Kind saveErrorKind(const platform::FileError& error) {
-    return error.kind == platform::FileError::Kind::CannotReplace ? SaveError::Kind::CannotReplace
-                                                                  : SaveError::Kind::CannotWrite;
-}
 
 // Captions are UTF-8; building the path from char8_t keeps them right on every platform.
 std::filesystem::path pathFromUtf8(std::string_view text) {
@@ -34,14 +27,19 @@ std::expected<ChannelPicture, qr::ErrorReport> makeChannelPicture(const ChannelL
     return ChannelPicture{std::string(channel.caption), channel.link, std::move(image.bmp)};
 }
 
-std::expected<ChannelPictures, GenerationError> generatePictures(std::string_view productId,
-                                                                 PictureSize size) {
+std::expected<ChannelPictures, GenerationError> generatePictures(std::string_view productId, PictureSize size,
+                                                                 const GenerationSteps& steps) {
     const ChannelLinks links = channelLinks(productId);
     ChannelPictures pictures;
     for (std::size_t i = 0; i < kChannelCount; ++i) {
-        auto picture = makeChannelPicture(links[i], size);
+        if (steps.stopRequested && steps.stopRequested())
+            return std::unexpected(GenerationError{i, std::nullopt});
+        auto picture =
+            steps.makePicture ? steps.makePicture(links[i], size) : makeChannelPicture(links[i], size);
         if (!picture)
             return std::unexpected(GenerationError{i, std::move(picture.error())});
+        if (steps.pictureMade)
+            steps.pictureMade(i, *picture);
         pictures[i] = std::move(*picture);
     }
     return pictures;
@@ -59,60 +57,45 @@ std::expected<std::filesystem::path, SaveError> savePictures(const std::filesyst
 
 std::expected<std::filesystem::path, SaveError> savePicturesInto(const std::filesystem::path& directory,
                                                                  const ChannelPictures& pictures,
-                                                                 const StopCheck& stopRequested) {
-    // Check the whole set first, so a broken set never leaves some files new and some old.
+                                                                 const StopCheck& stopRequested,
+                                                                 Leftovers leftovers) {
+    // Check the whole set first, so a broken set never replaces a whole one.
     for (const ChannelPicture& picture : pictures)
         if (picture.bmp.empty())
             return std::unexpected(
                 SaveError{SaveError::Kind::MissingPicture, directory / pictureFileName(picture.caption)});
 
-    std::error_code error;
-    std::filesystem::create_directories(directory, error);
-    if (error)
-        return std::unexpected(SaveError{SaveError::Kind::CannotCreateFolder, directory, error.value()});
-    if (!std::filesystem::is_directory(directory, error))
-        return std::unexpected(SaveError{SaveError::Kind::NotAFolder, directory});
-
-    // The ten files are one set: all are written to temporaries first, and only when every one is on
-    // disk do they take their names, so a failure never leaves one product's codes beside another's.
-    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> staged; // temporary, target
-    auto discardStaged = [&] {
-        for (const auto& [temporary, target] : staged)
-            std::filesystem::remove(temporary, error);
+    // The folder could not be started (made beside the old one), a file not written, or the set not put
+    // in place; the system's error number says the rest.
+    const auto failed = [](const platform::FolderError& error, SaveError::Kind kind) {
+        const int number = error.error.value();
+        if (number == ENOTDIR)
+            kind = SaveError::Kind::NotAFolder;
+        else if (number == EISDIR || number == EEXIST)
+            kind = SaveError::Kind::NotAFile;
+        return std::unexpected(SaveError{kind, error.path, number});
     };
-    const auto stopped = [&] {
-        if (!stopRequested || !stopRequested())
-            return false;
-        discardStaged();
-        return true;
-    };
+    // The ten files are one set: they are written into a folder of their own, which then takes the
+    // directory's place in one step, so a failure never leaves one product's codes beside another's.
+    auto replacement = platform::FolderReplacement::begin(directory);
+    if (!replacement)
+        return failed(replacement.error(), SaveError::Kind::CannotCreateFolder);
+    if (leftovers == Leftovers::Sweep)
+        platform::removeAbandonedReplacements(replacement->target().parent_path());
+    const auto stopped = [&] { return stopRequested && stopRequested(); };
     for (const ChannelPicture& picture : pictures) {
+        // A stopped save drops the replacement, which removes what it wrote.
         if (stopped())
             return std::unexpected(SaveError{SaveError::Kind::Stopped, directory});
-        const std::filesystem::path file = directory / pictureFileName(picture.caption);
-        if (std::filesystem::exists(file, error) && !std::filesystem::is_regular_file(file, error)) {
-            discardStaged();
-            return std::unexpected(SaveError{SaveError::Kind::NotAFile, file});
-        }
         const std::string_view bytes(reinterpret_cast<const char*>(picture.bmp.data()), picture.bmp.size());
-        auto temporary = platform::writeTemporaryBeside(file, bytes);
-        if (!temporary) {
-            discardStaged();
-            return std::unexpected(
-                SaveError{saveErrorKind(temporary.error()), file, temporary.error().systemError});
-        }
-        staged.emplace_back(std::move(*temporary), file);
+        if (auto added = replacement->addFile(pictureFileName(picture.caption), bytes); !added)
+            return failed(added.error(), SaveError::Kind::CannotWrite);
     }
     if (stopped())
         return std::unexpected(SaveError{SaveError::Kind::Stopped, directory});
-    for (std::size_t index = 0; index < staged.size(); ++index) {
-        if (auto placed = platform::putInPlace(staged[index].first, staged[index].second); !placed) {
-            for (std::size_t rest = index + 1; rest < staged.size(); ++rest)
-                std::filesystem::remove(staged[rest].first, error);
-            return std::unexpected(
-                SaveError{saveErrorKind(placed.error()), staged[index].second, placed.error().systemError});
-        }
-    }
+    const auto placed = replacement->commit();
+    if (!placed)
+        return failed(placed.error(), SaveError::Kind::CannotWrite);
     return directory;
 }
 
