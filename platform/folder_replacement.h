@@ -9,7 +9,8 @@
 
 namespace platform {
 
-/// A failed step of a folder replacement: the path it concerned and the system's error.
+/// A failed step of a folder replacement: the path it concerned, as the caller named it (the folder, or an
+/// entry in it; never a hidden folder), and the system's error.
 struct FolderError {
     std::filesystem::path path;
     std::error_code error;

@@ -188,6 +188,7 @@ bool holdsWorkingDirectory(const fs::path& target) {
 } // namespace
 
 struct FolderReplacement::State {
+    fs::path shown; // the folder as the caller named it, for the errors
     fs::path target;
     std::string targetName;
     FileDescriptor parent;
@@ -217,9 +218,9 @@ struct FolderReplacement::State {
     std::expected<void, FolderError> carryFrom(int old) {
         const auto entries = entriesOf(old);
         if (!entries)
-            return failure(target, entries.error());
+            return failure(shown, entries.error());
         for (const Entry& entry : *entries) {
-            const fs::path path = target / entry.name;
+            const fs::path path = shown / entry.name;
             const bool named = std::find(names.begin(), names.end(), entry.name) != names.end();
             if (named && !entry.isFileOrLink)
                 return failure(path, entry.isFolder ? EISDIR : EEXIST);
@@ -254,18 +255,19 @@ std::expected<FolderReplacement, FolderError> FolderReplacement::begin(const fs:
     if (!target)
         return std::unexpected(std::move(target.error()));
     if (holdsWorkingDirectory(*target))
-        return failure(*target, EBUSY);
+        return failure(given, EBUSY);
 
     auto state = std::make_unique<State>();
+    state->shown = given;
     state->target = *target;
     state->targetName = target->filename().string();
     state->parent = FileDescriptor(::open(target->parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (state->parent.get() < 0)
-        return failure(*target, errno);
+        return failure(given, errno);
     struct stat existing {};
     if (::fstatat(state->parent.get(), state->targetName.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
         !S_ISDIR(existing.st_mode))
-        return failure(*target, ENOTDIR);
+        return failure(given, ENOTDIR);
 
     const int parent = state->parent.get();
     for (int attempt = 0; attempt < 8; ++attempt) {
@@ -274,14 +276,14 @@ std::expected<FolderReplacement, FolderError> FolderReplacement::begin(const fs:
             0) {
             if (errno == EEXIST)
                 continue;
-            return failure(*target, errno);
+            return failure(given, errno);
         }
         FileDescriptor folder(
             ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (folder.get() < 0) {
             const int error = errno;
             ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
-            return failure(*target, error);
+            return failure(given, error);
         }
         // A sweep that locked the new folder first is removing it: start again under another name. Where
         // the file system has no locks, the folder goes on unlocked.
@@ -293,7 +295,7 @@ std::expected<FolderReplacement, FolderError> FolderReplacement::begin(const fs:
         state->folder = std::move(folder);
         return FolderReplacement(std::move(state));
     }
-    return failure(*target, EEXIST);
+    return failure(given, EEXIST);
 }
 
 const fs::path& FolderReplacement::target() const {
@@ -302,7 +304,7 @@ const fs::path& FolderReplacement::target() const {
 
 std::expected<void, FolderError> FolderReplacement::addFile(const fs::path& name, std::string_view bytes) {
     State& state = *m_state;
-    const fs::path path = state.target / name;
+    const fs::path path = state.shown / name;
     const std::string plain = name.string();
     if (name.has_parent_path() || plain.empty() || plain == "." || plain == "..")
         return failure(path, EINVAL);
@@ -333,7 +335,7 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
     const int folder = state.folder.get();
     for (std::size_t i = 0; i < state.open.size(); ++i)
         if (runStep(ReplacementStep::FlushFile, [&] { return ::fsync(state.open[i].get()); }) != 0)
-            return failure(state.target / state.names[i], errno);
+            return failure(state.shown / state.names[i], errno);
     state.open.clear();
 
     // Another save of the same folder may make or remove the target meanwhile: then the step is taken again
@@ -349,11 +351,11 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
         const int openError = errno;
         old = FileDescriptor(opened);
         if (opened < 0 && openError != ENOENT)
-            return failure(state.target, openError == ELOOP ? ENOTDIR : openError);
+            return failure(state.shown, openError == ELOOP ? ENOTDIR : openError);
         if (old.get() >= 0) {
             // A folder its owner made read-only is kept as it is.
             if (::faccessat(parent, state.targetName.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-                return failure(state.target, errno);
+                return failure(state.shown, errno);
             if (auto carried = state.carryFrom(old.get()); !carried) {
                 state.dropCarried();
                 return std::unexpected(std::move(carried.error()));
@@ -362,7 +364,7 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
         if (runStep(ReplacementStep::FlushFolder, [&] { return ::fsync(folder); }) != 0) {
             const int error = errno;
             state.dropCarried();
-            return failure(state.target, error);
+            return failure(state.shown, error);
         }
 
         if (old.get() < 0) {
@@ -376,7 +378,7 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
                 break;
             if ((errno == EEXIST || errno == ENOTEMPTY) && !lastAttempt)
                 continue;
-            return failure(state.target, errno);
+            return failure(state.shown, errno);
         }
 
         if (runStep(ReplacementStep::Exchange,
@@ -388,7 +390,7 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
         if (errno == ENOENT && !lastAttempt)
             continue;
         if (!unsupportedFlags(errno))
-            return failure(state.target, errno);
+            return failure(state.shown, errno);
 
         // No exchange on this file system: the old folder steps aside under a hidden name of its own, locked
         // so that no sweep takes it while it may still have to come back, and the new one takes its name.
@@ -398,14 +400,14 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
             0) {
             if (errno == ENOENT && !lastAttempt)
                 continue;
-            return failure(state.target, errno);
+            return failure(state.shown, errno);
         }
         if (runStep(ReplacementStep::PutInPlace,
                     [&] { return renameIn(parent, state.hiddenName, state.targetName); }) != 0) {
             const int error = errno;
             renameIn(parent, aside, state.targetName);
             state.dropCarried();
-            return failure(state.target, error);
+            return failure(state.shown, error);
         }
         oldName = aside;
         break;
@@ -431,7 +433,7 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
                 removeFolderOfFiles(parent, oldName, oldFolder.get());
         }
         state.dropCarried();
-        return failure(state.target, error);
+        return failure(state.shown, error);
     }
 
     // The new set is in place and on disk. Removing the old folder is tidying up: if it fails, the folder

@@ -234,7 +234,7 @@ TEST_F(FolderReplacementTest, WhatCannotBeReplacedWholeIsRefusedUntouched) {
         const Files before = contentsOf(m_target);
         const auto refused = replace(m_target, kNewSet);
         ASSERT_FALSE(refused);
-        const fs::path target = fs::canonical(m_target);
+        const fs::path target = m_target;
         EXPECT_EQ(refused.error().path, c.expectedPath.empty() ? target : target / c.expectedPath);
         EXPECT_EQ(refused.error().error, std::error_code(c.expectedError, std::generic_category()));
         EXPECT_EQ(contentsOf(m_target), before);
