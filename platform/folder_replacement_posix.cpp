@@ -123,18 +123,12 @@ bool unsupportedFlags(int error) {
     return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
 
-int exchangeNames(int folder, const std::string& first, const std::string& second) {
-#ifdef RENAME_EXCHANGE
-    return ::renameat2(folder, first.c_str(), folder, second.c_str(), RENAME_EXCHANGE);
-#else
-    errno = ENOSYS;
-    return -1;
-#endif
-}
-
-int renameWithoutReplacing(int folder, const std::string& from, const std::string& to) {
-#ifdef RENAME_NOREPLACE
-    return ::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE);
+// renameat2 exchanging the two names, or refusing to replace the second; a system without it gives ENOSYS.
+enum class RenameFlag { Exchange, NoReplace };
+int renameWith(int folder, const std::string& from, const std::string& to, RenameFlag flag) {
+#if defined(RENAME_EXCHANGE) && defined(RENAME_NOREPLACE)
+    return ::renameat2(folder, from.c_str(), folder, to.c_str(),
+                       flag == RenameFlag::Exchange ? RENAME_EXCHANGE : RENAME_NOREPLACE);
 #else
     errno = ENOSYS;
     return -1;
@@ -370,7 +364,7 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
         if (old.get() < 0) {
             // The first set: the new folder takes the free name, unless a folder appeared there meanwhile.
             int placed = runStep(ReplacementStep::PutInPlace, [&] {
-                return renameWithoutReplacing(parent, state.hiddenName, state.targetName);
+                return renameWith(parent, state.hiddenName, state.targetName, RenameFlag::NoReplace);
             });
             if (placed != 0 && unsupportedFlags(errno))
                 placed = renameIn(parent, state.hiddenName, state.targetName);
@@ -381,8 +375,9 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
             return failure(state.shown, errno);
         }
 
-        if (runStep(ReplacementStep::Exchange,
-                    [&] { return exchangeNames(parent, state.hiddenName, state.targetName); }) == 0) {
+        if (runStep(ReplacementStep::Exchange, [&] {
+                return renameWith(parent, state.hiddenName, state.targetName, RenameFlag::Exchange);
+            }) == 0) {
             exchanged = true;
             oldName = state.hiddenName;
             break;
@@ -418,7 +413,8 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
         // Not on disk for sure: the old set goes back to its place, so a failure leaves what was there.
         const int error = errno;
         if (exchanged) {
-            state.hiddenHoldsNew = exchangeNames(parent, state.hiddenName, state.targetName) == 0;
+            state.hiddenHoldsNew =
+                renameWith(parent, state.hiddenName, state.targetName, RenameFlag::Exchange) == 0;
         } else if (renameIn(parent, state.targetName, state.hiddenName) == 0) {
             state.hiddenHoldsNew = true;
             if (!oldName.empty() && renameIn(parent, oldName, state.targetName) != 0) {
