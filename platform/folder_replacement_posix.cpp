@@ -318,6 +318,10 @@ std::expected<void, FolderError> FolderReplacement::addFile(const fs::path& name
         }
         written += static_cast<std::size_t>(put);
     }
+#ifdef SYNC_FILE_RANGE_WRITE
+    // The disk starts on the file now, while the others are written; commit then waits for it.
+    ::sync_file_range(file.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
     state.names.push_back(plain);
     state.open.push_back(std::move(file));
     return {};
