@@ -1,6 +1,7 @@
 #include "tools/channel_qr/channel_pictures.h"
 
 #include "platform/files.h"
+#include "platform/folder_replacement.h"
 #include "temporary_directory.h"
 #include "zbar_decoder.h"
 
@@ -165,6 +166,25 @@ TEST_F(ChannelPicturesTest, AFailureHalfWayLeavesTheOldSetWhole) {
         EXPECT_EQ(*content, asText((*s_product1001)[channel].bmp)) << "channel " << channel + 1;
     }
     EXPECT_EQ(filesIn(outputDir()), kChannelCount) << "no temporary is left behind";
+}
+
+// The last step of a save, the one that puts the new set in place, fails: the older ten pictures are all
+// still there, and no picture of the new product is anywhere.
+TEST_F(ChannelPicturesTest, ASaveWhoseLastStepFailsKeepsTheOlderTen) {
+    ASSERT_TRUE(channel_qr::savePictures(m_dir, *s_product1001));
+    platform::setReplacementFaultForTests(
+        [](platform::ReplacementStep step) { return step == platform::ReplacementStep::Exchange ? EIO : 0; });
+    const auto saved = channel_qr::savePictures(m_dir, *s_otherProduct);
+    platform::setReplacementFaultForTests({});
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().path, outputDir());
+    for (const channel_qr::ChannelPicture& picture : *s_product1001) {
+        const auto content =
+            platform::readWholeFile(outputDir() / channel_qr::pictureFileName(picture.caption));
+        ASSERT_TRUE(content);
+        EXPECT_EQ(*content, asText(picture.bmp)) << picture.caption;
+    }
+    EXPECT_EQ(filesIn(m_dir), 1u) << "nothing beside the output directory";
 }
 
 // A save stopped at any step (the program quitting) leaves the older set whole and no temporary.
