@@ -5,15 +5,23 @@
 #include <functional>
 #include <memory>
 #include <string_view>
-#include <system_error>
 
 namespace platform {
 
-/// A failed step of a folder replacement: the path it concerned, as the caller named it (the folder, or an
-/// entry in it; never a hidden folder), and the system's error.
+/// Why a folder replacement failed: what went wrong, about which path as the caller named it (the folder,
+/// or the entry in it concerned; never a hidden folder), and the system's error number where a call failed.
 struct FolderError {
+    enum class Kind {
+        CannotCreate,  ///< the folder's parents, or the hidden folder beside it, cannot be made
+        NotAFolder,    ///< the folder's name is taken by a file or the like
+        NotAFile,      ///< a name of the new set is taken in the old folder by a folder or the like
+        HoldsAFolder,  ///< the old folder holds a folder, which cannot be carried over
+        CannotWrite,   ///< a file or folder cannot be written or flushed (a read-only folder, a full disk)
+        CannotReplace, ///< the new folder cannot take the old one's place (the working directory, say)
+    };
+    Kind kind = Kind::CannotWrite;
     std::filesystem::path path;
-    std::error_code error;
+    int systemError = 0; ///< errno of the failing call, 0 when none applies
 };
 
 /// Replaces the files of a folder as one set. The new files are written into a fresh hidden folder beside

@@ -39,8 +39,10 @@ template <class Call> int runStep(ReplacementStep step, Call call) {
     return call();
 }
 
-std::unexpected<FolderError> failure(const fs::path& path, int error) {
-    return std::unexpected(FolderError{path, std::error_code(error, std::generic_category())});
+using Kind = FolderError::Kind;
+
+std::unexpected<FolderError> failure(Kind kind, const fs::path& path, int error) {
+    return std::unexpected(FolderError{kind, path, error});
 }
 
 std::string hiddenName() {
@@ -148,23 +150,23 @@ std::expected<fs::path, FolderError> resolvedTarget(const fs::path& given) {
     };
     fs::path path = normal(fs::absolute(given, error));
     if (error)
-        return std::unexpected(FolderError{given, error});
+        return failure(Kind::CannotCreate, given, error.value());
     for (int hops = 0; fs::is_symlink(fs::symlink_status(path, error)); ++hops) {
         if (hops == 40)
-            return failure(given, ELOOP);
+            return failure(Kind::NotAFolder, given, ELOOP);
         const fs::path next = fs::read_symlink(path, error);
         if (error)
-            return std::unexpected(FolderError{given, error});
+            return failure(Kind::NotAFolder, given, error.value());
         path = normal(next.is_absolute() ? next : path.parent_path() / next);
     }
     if (!path.has_filename() || path == path.root_path())
-        return failure(given, EBUSY);
+        return failure(Kind::CannotReplace, given, EBUSY);
     fs::create_directories(path.parent_path(), error);
     if (error)
-        return std::unexpected(FolderError{given, error});
+        return failure(Kind::CannotCreate, given, error.value());
     const fs::path parent = fs::canonical(path.parent_path(), error);
     if (error)
-        return std::unexpected(FolderError{given, error});
+        return failure(Kind::CannotCreate, given, error.value());
     return parent / path.filename();
 }
 
@@ -212,20 +214,20 @@ struct FolderReplacement::State {
     std::expected<void, FolderError> carryFrom(int old) {
         const auto entries = entriesOf(old);
         if (!entries)
-            return failure(shown, entries.error());
+            return failure(Kind::CannotReplace, shown, entries.error());
         for (const Entry& entry : *entries) {
             const fs::path path = shown / entry.name;
             const bool named = std::find(names.begin(), names.end(), entry.name) != names.end();
             if (named && !entry.isFileOrLink)
-                return failure(path, entry.isFolder ? EISDIR : EEXIST);
+                return failure(Kind::NotAFile, path, 0);
             if (named)
                 continue;
             if (entry.isFolder)
-                return failure(path, EISDIR);
+                return failure(Kind::HoldsAFolder, path, 0);
             if (runStep(ReplacementStep::CarryEntry, [&] {
                     return ::linkat(old, entry.name.c_str(), folder.get(), entry.name.c_str(), 0);
                 }) != 0)
-                return failure(path, errno);
+                return failure(Kind::CannotReplace, path, errno);
             carried.push_back(entry.name);
         }
         struct stat status {};
@@ -249,7 +251,7 @@ std::expected<FolderReplacement, FolderError> FolderReplacement::begin(const fs:
     if (!target)
         return std::unexpected(std::move(target.error()));
     if (holdsWorkingDirectory(*target))
-        return failure(given, EBUSY);
+        return failure(Kind::CannotReplace, given, EBUSY);
 
     auto state = std::make_unique<State>();
     state->shown = given;
@@ -257,11 +259,11 @@ std::expected<FolderReplacement, FolderError> FolderReplacement::begin(const fs:
     state->targetName = target->filename().string();
     state->parent = FileDescriptor(::open(target->parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (state->parent.get() < 0)
-        return failure(given, errno);
+        return failure(Kind::CannotCreate, given, errno);
     struct stat existing {};
     if (::fstatat(state->parent.get(), state->targetName.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
         !S_ISDIR(existing.st_mode))
-        return failure(given, ENOTDIR);
+        return failure(Kind::NotAFolder, given, 0);
 
     const int parent = state->parent.get();
     for (int attempt = 0; attempt < 8; ++attempt) {
@@ -270,14 +272,14 @@ std::expected<FolderReplacement, FolderError> FolderReplacement::begin(const fs:
             0) {
             if (errno == EEXIST)
                 continue;
-            return failure(given, errno);
+            return failure(Kind::CannotCreate, given, errno);
         }
         FileDescriptor folder(
             ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (folder.get() < 0) {
             const int error = errno;
             ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
-            return failure(given, error);
+            return failure(Kind::CannotCreate, given, error);
         }
         // A sweep that locked the new folder first is removing it: start again under another name. Where
         // the file system has no locks, the folder goes on unlocked.
@@ -289,7 +291,7 @@ std::expected<FolderReplacement, FolderError> FolderReplacement::begin(const fs:
         state->folder = std::move(folder);
         return FolderReplacement(std::move(state));
     }
-    return failure(given, EEXIST);
+    return failure(Kind::CannotCreate, given, EEXIST);
 }
 
 const fs::path& FolderReplacement::target() const {
@@ -301,12 +303,12 @@ std::expected<void, FolderError> FolderReplacement::addFile(const fs::path& name
     const fs::path path = state.shown / name;
     const std::string plain = name.string();
     if (name.has_parent_path() || plain.empty() || plain == "." || plain == "..")
-        return failure(path, EINVAL);
+        return failure(Kind::CannotWrite, path, EINVAL);
     FileDescriptor file(runStep(ReplacementStep::WriteFile, [&] {
         return ::openat(state.folder.get(), plain.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     }));
     if (file.get() < 0)
-        return failure(path, errno);
+        return failure(Kind::CannotWrite, path, errno);
     for (std::size_t written = 0; written < bytes.size();) {
         const ssize_t put = ::write(file.get(), bytes.data() + written, bytes.size() - written);
         if (put < 0 && errno == EINTR)
@@ -314,7 +316,7 @@ std::expected<void, FolderError> FolderReplacement::addFile(const fs::path& name
         if (put < 0) {
             const int error = errno;
             ::unlinkat(state.folder.get(), plain.c_str(), 0);
-            return failure(path, error);
+            return failure(Kind::CannotWrite, path, error);
         }
         written += static_cast<std::size_t>(put);
     }
@@ -333,7 +335,7 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
     const int folder = state.folder.get();
     for (std::size_t i = 0; i < state.open.size(); ++i)
         if (runStep(ReplacementStep::FlushFile, [&] { return ::fsync(state.open[i].get()); }) != 0)
-            return failure(state.shown / state.names[i], errno);
+            return failure(Kind::CannotWrite, state.shown / state.names[i], errno);
     state.open.clear();
 
     // Another save of the same folder may make or remove the target meanwhile: then the step is taken again
@@ -349,11 +351,13 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
         const int openError = errno;
         old = FileDescriptor(opened);
         if (opened < 0 && openError != ENOENT)
-            return failure(state.shown, openError == ELOOP ? ENOTDIR : openError);
+            return openError == ELOOP || openError == ENOTDIR
+                       ? failure(Kind::NotAFolder, state.shown, 0)
+                       : failure(Kind::CannotReplace, state.shown, openError);
         if (old.get() >= 0) {
             // A folder its owner made read-only is kept as it is.
             if (::faccessat(parent, state.targetName.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-                return failure(state.shown, errno);
+                return failure(Kind::CannotWrite, state.shown, errno);
             if (auto carried = state.carryFrom(old.get()); !carried) {
                 state.dropCarried();
                 return std::unexpected(std::move(carried.error()));
@@ -362,7 +366,7 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
         if (runStep(ReplacementStep::FlushFolder, [&] { return ::fsync(folder); }) != 0) {
             const int error = errno;
             state.dropCarried();
-            return failure(state.shown, error);
+            return failure(Kind::CannotWrite, state.shown, error);
         }
 
         if (old.get() < 0) {
@@ -376,7 +380,7 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
                 break;
             if ((errno == EEXIST || errno == ENOTEMPTY) && !lastAttempt)
                 continue;
-            return failure(state.shown, errno);
+            return failure(Kind::CannotReplace, state.shown, errno);
         }
 
         if (runStep(ReplacementStep::Exchange, [&] {
@@ -389,7 +393,7 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
         if (errno == ENOENT && !lastAttempt)
             continue;
         if (!unsupportedFlags(errno))
-            return failure(state.shown, errno);
+            return failure(Kind::CannotReplace, state.shown, errno);
 
         // No exchange on this file system: the old folder steps aside under a hidden name of its own, locked
         // so that no sweep takes it while it may still have to come back, and the new one takes its name.
@@ -399,14 +403,14 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
             0) {
             if (errno == ENOENT && !lastAttempt)
                 continue;
-            return failure(state.shown, errno);
+            return failure(Kind::CannotReplace, state.shown, errno);
         }
         if (runStep(ReplacementStep::PutInPlace,
                     [&] { return renameIn(parent, state.hiddenName, state.targetName); }) != 0) {
             const int error = errno;
             renameIn(parent, aside, state.targetName);
             state.dropCarried();
-            return failure(state.shown, error);
+            return failure(Kind::CannotReplace, state.shown, error);
         }
         oldName = aside;
         break;
@@ -433,7 +437,7 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
                 removeFolderOfFiles(parent, oldName, oldFolder.get());
         }
         state.dropCarried();
-        return failure(state.shown, error);
+        return failure(Kind::CannotWrite, state.shown, error);
     }
 
     // The new set is in place and on disk. Removing the old folder is tidying up: if it fails, the folder

@@ -17,6 +17,7 @@
 namespace fs = std::filesystem;
 using platform::FolderReplacement;
 using platform::ReplacementStep;
+using Kind = platform::FolderError::Kind;
 
 namespace {
 
@@ -109,7 +110,7 @@ void failAt(ReplacementStep failing, bool noExchange = false) {
 
 TEST_F(FolderReplacementTest, TheFirstSetAndEachLaterOneTakeThePlaceWhole) {
     const auto first = replace(m_target, kOldSet);
-    ASSERT_TRUE(first) << first.error().error.message();
+    ASSERT_TRUE(first) << first.error().path << ": " << first.error().systemError;
     EXPECT_EQ(*first, fs::canonical(m_target));
     EXPECT_EQ(contentsOf(m_target), kOldSet);
     ASSERT_TRUE(replace(m_target, kNewSet));
@@ -141,18 +142,19 @@ TEST_F(FolderReplacementTest, AFailureAtEveryStepLeavesTheOldSetWholeAndNoLeftov
         const char* name;
         ReplacementStep step;
         bool noExchange;
+        Kind expected;
     };
     const Case cases[] = {
-        {"make folder", ReplacementStep::MakeFolder, false},
-        {"write file", ReplacementStep::WriteFile, false},
-        {"flush file", ReplacementStep::FlushFile, false},
-        {"carry entry", ReplacementStep::CarryEntry, false},
-        {"flush folder", ReplacementStep::FlushFolder, false},
-        {"exchange", ReplacementStep::Exchange, false},
-        {"flush parent after exchange", ReplacementStep::FlushParent, false},
-        {"displace", ReplacementStep::Displace, true},
-        {"put in place", ReplacementStep::PutInPlace, true},
-        {"flush parent after renames", ReplacementStep::FlushParent, true},
+        {"make folder", ReplacementStep::MakeFolder, false, Kind::CannotCreate},
+        {"write file", ReplacementStep::WriteFile, false, Kind::CannotWrite},
+        {"flush file", ReplacementStep::FlushFile, false, Kind::CannotWrite},
+        {"carry entry", ReplacementStep::CarryEntry, false, Kind::CannotReplace},
+        {"flush folder", ReplacementStep::FlushFolder, false, Kind::CannotWrite},
+        {"exchange", ReplacementStep::Exchange, false, Kind::CannotReplace},
+        {"flush parent after exchange", ReplacementStep::FlushParent, false, Kind::CannotWrite},
+        {"displace", ReplacementStep::Displace, true, Kind::CannotReplace},
+        {"put in place", ReplacementStep::PutInPlace, true, Kind::CannotReplace},
+        {"flush parent after renames", ReplacementStep::FlushParent, true, Kind::CannotWrite},
     };
     const Files old = with(kOldSet, {{"notes.txt", "mine"}});
     for (const Case& c : cases) {
@@ -162,7 +164,8 @@ TEST_F(FolderReplacementTest, AFailureAtEveryStepLeavesTheOldSetWholeAndNoLeftov
         failAt(c.step, c.noExchange);
         const auto failed = replace(m_target, kNewSet);
         ASSERT_FALSE(failed);
-        EXPECT_EQ(failed.error().error, std::error_code(EIO, std::generic_category()));
+        EXPECT_EQ(failed.error().kind, c.expected);
+        EXPECT_EQ(failed.error().systemError, EIO);
         EXPECT_EQ(contentsOf(m_target), old);
         EXPECT_TRUE(hiddenFolders().empty());
 
@@ -204,25 +207,27 @@ TEST_F(FolderReplacementTest, WhatCannotBeReplacedWholeIsRefusedUntouched) {
         const char* name;
         std::function<void(const fs::path&)> prepare;
         fs::path expectedPath; // relative to the target; empty for the target itself
+        Kind expectedKind;
         int expectedError;
     };
     const Case cases[] = {
-        {"a subfolder", [](const fs::path& t) { fs::create_directory(t / "kept"); }, "kept", EISDIR},
+        {"a subfolder", [](const fs::path& t) { fs::create_directory(t / "kept"); }, "kept",
+         Kind::HoldsAFolder, 0},
         {"a folder under a picture's name",
          [](const fs::path& t) {
              fs::remove(t / "b.jpg");
              fs::create_directory(t / "b.jpg");
          },
-         "b.jpg", EISDIR},
+         "b.jpg", Kind::NotAFile, 0},
         {"a pipe under a picture's name",
          [](const fs::path& t) {
              fs::remove(t / "a.jpg");
              ASSERT_EQ(::mkfifo((t / "a.jpg").c_str(), 0600), 0);
          },
-         "a.jpg", EEXIST},
+         "a.jpg", Kind::NotAFile, 0},
         {"a read-only folder",
          [](const fs::path& t) { fs::permissions(t, fs::perms::owner_read | fs::perms::owner_exec); }, "",
-         EACCES},
+         Kind::CannotWrite, EACCES},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -236,7 +241,8 @@ TEST_F(FolderReplacementTest, WhatCannotBeReplacedWholeIsRefusedUntouched) {
         ASSERT_FALSE(refused);
         const fs::path target = m_target;
         EXPECT_EQ(refused.error().path, c.expectedPath.empty() ? target : target / c.expectedPath);
-        EXPECT_EQ(refused.error().error, std::error_code(c.expectedError, std::generic_category()));
+        EXPECT_EQ(refused.error().kind, c.expectedKind);
+        EXPECT_EQ(refused.error().systemError, c.expectedError);
         EXPECT_EQ(contentsOf(m_target), before);
         EXPECT_TRUE(hiddenFolders().empty());
     }
@@ -246,7 +252,7 @@ TEST_F(FolderReplacementTest, ATargetThatIsNoFolderOrHoldsTheWorkingDirectoryIsR
     ASSERT_TRUE(platform::writeFileAtomically(m_dir / "file", "x"));
     const auto file = FolderReplacement::begin(m_dir / "file");
     ASSERT_FALSE(file);
-    EXPECT_EQ(file.error().error, std::error_code(ENOTDIR, std::generic_category()));
+    EXPECT_EQ(file.error().kind, Kind::NotAFolder);
 
     const fs::path working = fs::current_path();
     makeOldSet();
@@ -256,7 +262,8 @@ TEST_F(FolderReplacementTest, ATargetThatIsNoFolderOrHoldsTheWorkingDirectoryIsR
     const auto isIt = FolderReplacement::begin(".");
     fs::current_path(working);
     ASSERT_FALSE(holdsIt);
-    EXPECT_EQ(holdsIt.error().error, std::error_code(EBUSY, std::generic_category()));
+    EXPECT_EQ(holdsIt.error().kind, Kind::CannotReplace);
+    EXPECT_EQ(holdsIt.error().systemError, EBUSY);
     ASSERT_FALSE(isIt);
     EXPECT_TRUE(hiddenFolders().empty());
 }

@@ -2,7 +2,6 @@
 
 #include "platform/folder_replacement.h"
 
-#include <cerrno>
 #include <utility>
 
 namespace channel_qr {
@@ -10,6 +9,25 @@ namespace {
 
 constexpr std::int32_t kWhite = 0xFFFFFF;
 constexpr std::int32_t kBlack = 0x000000;
+
+SaveError::Kind saveErrorKind(platform::FolderError::Kind kind) {
+    using Folder = platform::FolderError::Kind;
+    switch (kind) {
+    case Folder::CannotCreate:
+        return SaveError::Kind::CannotCreateFolder;
+    case Folder::NotAFolder:
+        return SaveError::Kind::NotAFolder;
+    case Folder::NotAFile:
+        return SaveError::Kind::NotAFile;
+    case Folder::HoldsAFolder:
+        return SaveError::Kind::HoldsAFolder;
+    case Folder::CannotWrite:
+        return SaveError::Kind::CannotWrite;
+    case Folder::CannotReplace:
+        break;
+    }
+    return SaveError::Kind::CannotReplace;
+}
 
 // Captions are UTF-8; building the path from char8_t keeps them right on every platform.
 std::filesystem::path pathFromUtf8(std::string_view text) {
@@ -65,21 +83,14 @@ std::expected<std::filesystem::path, SaveError> savePicturesInto(const std::file
             return std::unexpected(
                 SaveError{SaveError::Kind::MissingPicture, directory / pictureFileName(picture.caption)});
 
-    // The folder could not be started (made beside the old one), a file not written, or the set not put
-    // in place; the system's error number says the rest.
-    const auto failed = [](const platform::FolderError& error, SaveError::Kind kind) {
-        const int number = error.error.value();
-        if (number == ENOTDIR)
-            kind = SaveError::Kind::NotAFolder;
-        else if (number == EISDIR || number == EEXIST)
-            kind = SaveError::Kind::NotAFile;
-        return std::unexpected(SaveError{kind, error.path, number});
+    const auto failed = [](const platform::FolderError& error) {
+        return std::unexpected(SaveError{saveErrorKind(error.kind), error.path, error.systemError});
     };
     // The ten files are one set: they are written into a folder of their own, which then takes the
     // directory's place in one step, so a failure never leaves one product's codes beside another's.
     auto replacement = platform::FolderReplacement::begin(directory);
     if (!replacement)
-        return failed(replacement.error(), SaveError::Kind::CannotCreateFolder);
+        return failed(replacement.error());
     if (leftovers == Leftovers::Sweep)
         platform::removeAbandonedReplacements(replacement->target().parent_path());
     const auto stopped = [&] { return stopRequested && stopRequested(); };
@@ -89,13 +100,13 @@ std::expected<std::filesystem::path, SaveError> savePicturesInto(const std::file
             return std::unexpected(SaveError{SaveError::Kind::Stopped, directory});
         const std::string_view bytes(reinterpret_cast<const char*>(picture.bmp.data()), picture.bmp.size());
         if (auto added = replacement->addFile(pictureFileName(picture.caption), bytes); !added)
-            return failed(added.error(), SaveError::Kind::CannotWrite);
+            return failed(added.error());
     }
     if (stopped())
         return std::unexpected(SaveError{SaveError::Kind::Stopped, directory});
     const auto placed = replacement->commit();
     if (!placed)
-        return failed(placed.error(), SaveError::Kind::CannotWrite);
+        return failed(placed.error());
     return directory;
 }
 

@@ -48,8 +48,9 @@ struct SaveError {
         CannotCreateFolder, ///< the output folder could not be made
         NotAFolder,         ///< the output folder's name is taken by something else
         NotAFile,           ///< the picture's name is taken by a folder or the like
-        CannotWrite,        ///< the picture could not be written in the folder
-        CannotReplace,      ///< the finished picture could not take its name
+        HoldsAFolder,       ///< the output folder holds a folder, which replacing the set would not keep
+        CannotWrite,        ///< a picture or the folder could not be written (a read-only folder, say)
+        CannotReplace,      ///< the new set could not take the older one's place
         Stopped,            ///< the caller asked to stop; the older pictures are as they were
     };
     Kind kind = Kind::CannotWrite;
