@@ -1,6 +1,7 @@
 #include "platform/folder_replacement.h"
 
 #include "platform/files.h"
+#include "temporary_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -28,20 +29,7 @@ const Files kNewSet{{"a.jpg", "new a"}, {"b.jpg", "new b"}};
 
 class FolderReplacementTest : public testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("varrow-folders-" + std::to_string(::getpid()) + "-" +
-                                             testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        m_target = m_dir / "set";
-    }
-    void TearDown() override {
-        platform::setReplacementFaultForTests({});
-        std::error_code ignored;
-        for (const fs::path& path : {m_dir, m_target})
-            fs::permissions(path, fs::perms::owner_all, ignored);
-        fs::remove_all(m_dir, ignored);
-    }
+    void TearDown() override { platform::setReplacementFaultForTests({}); }
 
     static std::expected<fs::path, platform::FolderError> replace(const fs::path& target,
                                                                   const Files& files) {
@@ -83,8 +71,9 @@ protected:
             ASSERT_TRUE(platform::writeFileAtomically(m_target / name, bytes));
     }
 
-    fs::path m_dir;
-    fs::path m_target;
+    TemporaryDirectory m_directory;
+    const fs::path& m_dir = m_directory.path();
+    const fs::path m_target = m_dir / "set";
 };
 
 Files with(Files files, const Files& more) {
