@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -40,17 +41,50 @@ void leftClick() {
 
 class WinWindowInput final : public WindowInput {
 public:
-    WindowId findTargetWindow() override {
-        // FindWindowEx walks the top-level windows from the top of the Z order.
+    WindowSystem windowSystem() const override { return WindowSystem::Win32; }
+
+    std::vector<TopLevelWindow> topLevelWindows() override {
+        // FindWindowEx walks the top-level windows from the top of the Z order; without a class name it
+        // visits all of them and the caller picks by class and title.
+        std::vector<TopLevelWindow> windows;
         HWND window = nullptr;
-        while ((window = FindWindowExA(nullptr, window, "Chrome_WidgetWin_1", nullptr)) != nullptr) {
-            if (titleMatchesTarget(windowTitleUtf8(window)))
-                return static_cast<WindowId>(reinterpret_cast<std::uintptr_t>(window));
+        while ((window = FindWindowExA(nullptr, window, nullptr, nullptr)) != nullptr) {
+            char className[256] = {};
+            const int length = GetClassNameA(window, className, static_cast<int>(sizeof className));
+            if (length <= 0)
+                continue;
+            windows.push_back({static_cast<WindowId>(reinterpret_cast<std::uintptr_t>(window)),
+                               std::string(className, static_cast<std::size_t>(length)),
+                               windowTitleUtf8(window)});
         }
-        return 0;
+        return windows;
     }
 
     bool windowExists(WindowId window) override { return window != 0 && IsWindow(toHandle(window)); }
+
+    Activation activate(WindowId window) override {
+        // Keys are posted to the window's own queue and need no focus; only the clicks, which land on
+        // whatever is on top, need the window shown and in front.
+        if (!windowExists(window))
+            return Activation::Failed;
+        const HWND handle = toHandle(window);
+        if (GetForegroundWindow() == handle)
+            return Activation::AlreadyActive;
+        if (IsIconic(handle))
+            ShowWindow(handle, SW_RESTORE);
+        SetForegroundWindow(handle);
+        return IsIconic(handle) ? Activation::Failed : Activation::Activated;
+    }
+
+    FocusMark currentFocus() override {
+        return FocusMark{static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(GetForegroundWindow()))};
+    }
+
+    void restoreFocus(FocusMark mark) override {
+        const HWND previous = toHandle(mark.value);
+        if (previous != nullptr && IsWindow(previous) && GetForegroundWindow() != previous)
+            SetForegroundWindow(previous);
+    }
 
     void postKey(WindowId window, std::uint32_t code, KeyKind kind, bool systemKey) override {
         const auto scanCodeOf = [](std::uint32_t virtualKey) {

@@ -1,8 +1,10 @@
-// Window finding and input on X11: Xlib for windows and posted keys, XTest for the mouse.
+// Window finding and input on X11: Xlib for windows and keys sent to the window, XTest for the mouse.
 #include "platform/window_input.h"
 #include "platform/x11_display.h"
 #include "platform/x11_error_trap.h"
+#include "platform/x11_focus_control.h"
 #include "platform/x11_keysyms.h"
+#include "platform/x11_window_properties.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -11,146 +13,47 @@
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <deque>
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace platform {
 namespace {
 
-constexpr std::string_view kBrowserClass = "Chrome_WidgetWin_1";
-
-// Reads a property of 32-bit items (windows); empty when it is missing or of another type.
-std::vector<Window> windowListProperty(Display* display, Window window, Atom property) {
-    Atom actualType = None;
-    int actualFormat = 0;
-    unsigned long count = 0;
-    unsigned long bytesAfter = 0;
-    unsigned char* data = nullptr;
-    std::vector<Window> windows;
-    if (XGetWindowProperty(display, window, property, 0, 1 << 16, False, XA_WINDOW, &actualType,
-                           &actualFormat, &count, &bytesAfter, &data) == Success &&
-        data != nullptr && actualType == XA_WINDOW && actualFormat == 32) {
-        // Xlib hands 32-bit items back as longs.
-        const auto* items = reinterpret_cast<const unsigned long*>(data);
-        windows.assign(items, items + count);
-    }
-    if (data)
-        XFree(data);
-    return windows;
-}
-
-std::string utf8Property(Display* display, Window window, Atom property, Atom utf8String) {
-    Atom actualType = None;
-    int actualFormat = 0;
-    unsigned long count = 0;
-    unsigned long bytesAfter = 0;
-    unsigned char* data = nullptr;
-    std::string text;
-    if (XGetWindowProperty(display, window, property, 0, 1 << 16, False, utf8String, &actualType,
-                           &actualFormat, &count, &bytesAfter, &data) == Success &&
-        data != nullptr && actualType == utf8String && actualFormat == 8)
-        text.assign(reinterpret_cast<const char*>(data), count);
-    if (data)
-        XFree(data);
-    return text;
-}
-
-// The ICCCM title, which may be Latin-1 or compound text, converted to UTF-8.
-std::string legacyTitle(Display* display, Window window) {
-    XTextProperty property{};
-    std::string text;
-    if (!XGetWMName(display, window, &property) || property.value == nullptr)
-        return text;
-    char** list = nullptr;
-    int count = 0;
-    if (Xutf8TextPropertyToTextList(display, &property, &list, &count) >= Success && list) {
-        for (int i = 0; i < count; ++i)
-            text += list[i];
-        XFreeStringList(list);
-    }
-    XFree(property.value);
-    return text;
-}
-
-// The window's class (WM_CLASS), empty when it has a class hint without one; nothing without a hint.
-std::optional<std::string> windowClass(Display* display, Window window) {
-    XClassHint hint{};
-    if (!XGetClassHint(display, window, &hint))
-        return std::nullopt;
-    std::string windowClass = hint.res_class ? hint.res_class : "";
-    if (hint.res_name)
-        XFree(hint.res_name);
-    if (hint.res_class)
-        XFree(hint.res_class);
-    return windowClass;
-}
-
-bool hasBrowserClass(Display* display, Window window) {
-    return windowClass(display, window) == kBrowserClass;
-}
-
-bool hasClassHint(Display* display, Window window) {
-    return windowClass(display, window).has_value();
-}
-
-std::vector<Window> childrenBottomFirst(Display* display, Window window) {
-    Window root = None;
-    Window parent = None;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    std::vector<Window> list;
-    if (XQueryTree(display, window, &root, &parent, &children, &count) && children)
-        list.assign(children, children + count);
-    if (children)
-        XFree(children);
-    return list;
-}
-
-// A reparenting window manager puts each program's window inside a frame: the program's window is the
-// first one below the frame that carries a class hint.
-Window clientWindowOf(Display* display, Window topLevel) {
-    std::deque<std::pair<Window, int>> queue{{topLevel, 0}};
-    while (!queue.empty()) {
-        const auto [window, depth] = queue.front();
-        queue.pop_front();
-        if (hasClassHint(display, window))
-            return window;
-        if (depth < 3)
-            for (Window child : childrenBottomFirst(display, window))
-                queue.emplace_back(child, depth + 1);
-    }
-    return None;
-}
+// How long the desktop gets to confirm an activation; a busy window manager answers within
+// milliseconds, a window that stays minimised never does.
+constexpr auto kActivationTimeout = std::chrono::seconds(3);
+// How long a window manager may hold back the buttons of a click; it lets them through at once.
+constexpr auto kButtonsTimeout = std::chrono::seconds(1);
 
 class X11WindowInput final : public WindowInput {
 public:
     explicit X11WindowInput(Display* display)
         : m_display(display), m_root(DefaultRootWindow(display)), m_screen(DefaultScreen(display)),
-          m_stackingAtom(XInternAtom(display, "_NET_CLIENT_LIST_STACKING", False)),
-          m_nameAtom(XInternAtom(display, "_NET_WM_NAME", False)),
-          m_utf8Atom(XInternAtom(display, "UTF8_STRING", False)) {}
+          m_stackingAtom(XInternAtom(display, "_NET_CLIENT_LIST_STACKING", False)), m_focus(display) {}
 
     ~X11WindowInput() override { XCloseDisplay(m_display); }
     X11WindowInput(const X11WindowInput&) = delete;
     X11WindowInput& operator=(const X11WindowInput&) = delete;
 
-    WindowId findTargetWindow() override {
+    WindowSystem windowSystem() const override { return WindowSystem::X11; }
+
+    std::vector<TopLevelWindow> topLevelWindows() override {
         x11::ErrorTrap trap(m_display);
+        std::vector<TopLevelWindow> windows;
         for (Window window : topLevelsTopFirst()) {
             trap.clear();
-            if (!hasBrowserClass(m_display, window))
+            std::optional<std::string> windowClass = x11::windowClass(m_display, window);
+            if (!windowClass)
                 continue;
-            std::string title = utf8Property(m_display, window, m_nameAtom, m_utf8Atom);
-            if (title.empty())
-                title = legacyTitle(m_display, window);
-            // A window that vanished while it was read is not a match.
-            if (trap.sync() == 0 && titleMatchesTarget(title))
-                return window;
+            std::string title = x11::windowTitle(m_display, window);
+            // A window that vanished while it was read is left out.
+            if (trap.sync() == 0)
+                windows.push_back({window, std::move(*windowClass), std::move(title)});
         }
-        return 0;
+        return windows;
     }
 
     bool windowExists(WindowId window) override {
@@ -159,6 +62,43 @@ public:
         x11::ErrorTrap trap(m_display);
         XWindowAttributes attributes{};
         return XGetWindowAttributes(m_display, window, &attributes) != 0 && trap.sync() == 0;
+    }
+
+    Activation activate(WindowId window) override {
+        if (!windowExists(window))
+            return Activation::Failed;
+        {
+            x11::ErrorTrap trap(m_display);
+            if (m_focus.focusIsIn(window))
+                return Activation::AlreadyActive;
+            if (!m_focus.request(window))
+                return Activation::Failed;
+        }
+        // Each look takes the process's one error trap only briefly: the UI thread needs it for the
+        // hotkeys meanwhile.
+        const auto deadline = std::chrono::steady_clock::now() + kActivationTimeout;
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            {
+                x11::ErrorTrap trap(m_display);
+                const bool focused = m_focus.focusIsIn(window);
+                if (trap.sync() == 0 && focused)
+                    return Activation::Activated;
+            }
+            if (std::chrono::steady_clock::now() > deadline)
+                return Activation::Failed;
+        }
+    }
+
+    FocusMark currentFocus() override {
+        x11::ErrorTrap trap(m_display);
+        return FocusMark{m_focus.focus()};
+    }
+
+    void restoreFocus(FocusMark mark) override {
+        x11::ErrorTrap trap(m_display);
+        m_focus.giveBack(static_cast<Window>(mark.value));
+        trap.sync();
     }
 
     void postKey(WindowId window, std::uint32_t code, KeyKind kind, bool systemKey) override {
@@ -182,8 +122,9 @@ public:
     }
 
     void clickInWindow(WindowId window, std::optional<int> x, std::optional<int> y, int kind) override {
-        x11::ErrorTrap trap(m_display);
-        const auto [cursorX, cursorY] = cursorPosition();
+        const Pointer start = pointer();
+        const int cursorX = start.x;
+        const int cursorY = start.y;
         if (kind == 0)
             kind = static_cast<int>(ClickKind::Left);
         if (kind < 1 || kind > 3)
@@ -191,6 +132,7 @@ public:
         int screenX = x.value_or(cursorX);
         int screenY = y.value_or(cursorY);
         if (window != 0) {
+            x11::ErrorTrap trap(m_display);
             Window child = None;
             int cursorInWindowX = 0;
             int cursorInWindowY = 0;
@@ -203,6 +145,7 @@ public:
                 return;
         }
         XTestFakeMotionEvent(m_display, m_screen, screenX, screenY, CurrentTime);
+        unsigned int buttonsLeftDown = 0;
         switch (static_cast<ClickKind>(kind)) {
         case ClickKind::Left:
             clickButton(Button1);
@@ -212,43 +155,60 @@ public:
             break;
         case ClickKind::LeftDownAndMove:
             XTestFakeButtonEvent(m_display, Button1, True, CurrentTime);
+            buttonsLeftDown = Button1Mask;
             break;
         }
+        waitForButtons(Button1Mask | Button3Mask, buttonsLeftDown);
         XTestFakeMotionEvent(m_display, m_screen, cursorX, cursorY, CurrentTime);
         XSync(m_display, False);
     }
 
     void clickOnScreen(int x, int y) override {
-        x11::ErrorTrap trap(m_display);
         XTestFakeMotionEvent(m_display, m_screen, x, y, CurrentTime);
         clickButton(Button1);
         XSync(m_display, False);
     }
 
 private:
-    // Top first, as Windows enumerates: the window manager's stacking list when there is one, else
-    // the root's children (XQueryTree lists them bottom first).
+    // Top first, as Windows enumerates: the stacking list of the window manager that runs, else the
+    // root's children (XQueryTree lists them bottom first).
     std::vector<Window> topLevelsTopFirst() {
-        std::vector<Window> windows = windowListProperty(m_display, m_root, m_stackingAtom);
+        std::vector<Window> windows;
+        if (x11::runningWindowManagerCheck(m_display) != None)
+            windows = x11::windowListProperty(m_display, m_root, m_stackingAtom);
         if (windows.empty()) {
-            for (Window frame : childrenBottomFirst(m_display, m_root))
-                if (Window client = clientWindowOf(m_display, frame); client != None)
+            for (Window frame : x11::childrenBottomFirst(m_display, m_root))
+                if (Window client = x11::clientWindowOf(m_display, frame); client != None)
                     windows.push_back(client);
         }
         std::ranges::reverse(windows);
         return windows;
     }
 
-    std::pair<int, int> cursorPosition() {
+    // A window manager that raises a window when it is clicked holds the pointer's events back until it
+    // has done so. The cursor must not move on before the server has let the buttons through: the
+    // release would move along with it. Waits until the `buttons` of the pointer are as `down` says.
+    void waitForButtons(unsigned int buttons, unsigned int down) {
+        const auto deadline = std::chrono::steady_clock::now() + kButtonsTimeout;
+        while ((pointer().buttons & buttons) != down && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    struct Pointer {
+        int x = 0;
+        int y = 0;
+        unsigned int buttons = 0; ///< Button1Mask and the like
+    };
+
+    Pointer pointer() {
         Window rootReturn = None;
         Window child = None;
-        int rootX = 0;
-        int rootY = 0;
+        Pointer pointer;
         int windowX = 0;
         int windowY = 0;
-        unsigned int mask = 0;
-        XQueryPointer(m_display, m_root, &rootReturn, &child, &rootX, &rootY, &windowX, &windowY, &mask);
-        return {rootX, rootY};
+        XQueryPointer(m_display, m_root, &rootReturn, &child, &pointer.x, &pointer.y, &windowX, &windowY,
+                      &pointer.buttons);
+        return pointer;
     }
 
     // The modifiers that make `keycode` produce `keysym`: none at the first level, Shift (or NumLock
@@ -286,7 +246,9 @@ private:
         event.xkey.same_screen = True;
         event.xkey.keycode = keycode;
         event.xkey.state = state;
-        // Sent to the window itself: only the program that owns it sees the key.
+        // Sent to the window itself: only the program that owns it sees the key, whatever the user types
+        // meanwhile, and the modifiers are exactly those of the step. The browser takes it once
+        // activate has given it the focus.
         XSendEvent(m_display, window, False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
     }
 
@@ -299,8 +261,7 @@ private:
     Window m_root;
     int m_screen;
     Atom m_stackingAtom;
-    Atom m_nameAtom;
-    Atom m_utf8Atom;
+    x11::FocusControl m_focus;
 };
 
 } // namespace

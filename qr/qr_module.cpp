@@ -64,11 +64,10 @@ Result<EcLevel> parseLevel(std::optional<std::string_view> level) {
     return makeReport(moduleName, "创建二维码", "容错等级必须为L、M、Q、H四个之一。");
 }
 
-Result<ByteMatrix> EncodeToMatrix(std::string_view text, const EcLevel& level, int width, int height,
-                                  QrCode& code) {
+// The symbol in a record of the call's own, so that calls on other threads can encode at the same time.
+Status EncodeToMatrix(std::string_view text, const EcLevel& level, QrCode& code) {
     const QrEncoder encoder;
-    QR_TRY(encoder.encode(text, level, code));
-    return ScaleToPixels(code, width, height);
+    return encoder.encode(text, level, code);
 }
 
 } // namespace
@@ -106,20 +105,22 @@ QrImage CreateQrCode(std::string_view text, std::optional<std::string_view> leve
         return fail(makeReport(moduleName, "创建二维码", "图片宽度和高度不能超过8192像素。"));
     }
 
-    ModuleState& state = moduleState();
-    const std::lock_guard lock(state.mutex);
     // The symbol is made in a record of its own and replaces the shared one only when the whole call
-    // succeeded, so a failed call leaves the module exactly as the last good one did.
+    // succeeded, so a failed call leaves the module exactly as the last good one did. Only that update
+    // takes the lock: the encoding and the painting of calls on other threads go on meanwhile.
     QrCode code;
     try {
-        Result<ByteMatrix> pixels = EncodeToMatrix(text, chosenLevel.value(), width, height, code);
-        if (!pixels.ok())
-            return fail(pixels.error());
-        image.bmp = MatrixToBitmap(pixels.value(), background, foreground);
+        if (const Status encoded = EncodeToMatrix(text, chosenLevel.value(), code); !encoded.ok())
+            return fail(encoded.error());
+        const int side = code.matrix.width();
+        image.bmp = MatrixToBitmap(code.matrix.data(), side, ScaleToPixels(side, width, height), background,
+                                   foreground);
     } catch (const std::bad_alloc&) {
         // A large picture on a machine short of memory: a report like any other, nothing half-changed.
         return fail(makeReport(moduleName, "创建二维码", "内存不足，无法生成图片。"));
     }
+    ModuleState& state = moduleState();
+    const std::lock_guard lock(state.mutex);
     state.backgroundColour = background;
     state.foregroundColour = foreground;
     state.sharedCode = std::move(code);

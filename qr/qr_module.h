@@ -31,8 +31,8 @@ struct QrImage {
 void initModule();
 
 /// Text to a 24-bit BMP of its QR symbol. level: "L","M","Q","H" in either case, nullopt means L;
-/// width/height <= 0 mean 100; colours are 0x00BBGGRR. Thread-safe: calls take turns on the module's shared
-/// state.
+/// width/height <= 0 mean 100; colours are 0x00BBGGRR. Thread-safe: calls on several threads encode at
+/// the same time and update the module's shared record under its lock once their picture is made.
 QrImage CreateQrCode(std::string_view text, std::optional<std::string_view> level, int width, int height,
                      std::int32_t background, std::int32_t foreground);
 

@@ -128,6 +128,8 @@ std::string pictureSaveErrorText(const channel_qr::SaveError& error) {
         return "无法写入文件夹“" + path + "”：同名的文件已经存在，它不是文件夹。";
     case Kind::NotAFile:
         return "无法写入“" + path + "”：同名的文件夹或其他非普通文件已经存在。";
+    case Kind::HoldsAFolder:
+        return "无法整组替换图片：输出文件夹里有子文件夹“" + path + "”，请先把它移到别处。";
     case Kind::CannotWrite:
         return withReason("无法写入“" + path + "”", error.systemError);
     case Kind::CannotReplace:

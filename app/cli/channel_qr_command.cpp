@@ -5,7 +5,14 @@
 #include "ui/error_text.h"
 #include "ui/service_error_text.h"
 
+#include "platform/folder_replacement.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <ostream>
+#include <thread>
+#include <vector>
 
 namespace cli {
 namespace {
@@ -58,27 +65,72 @@ int runChannelQr(const std::vector<std::string>& arguments, Console& console) {
 
     const std::filesystem::path output =
         options->value("output").value_or(std::string(channel_qr::kOutputDirectoryName));
-    ProgressLine progress(console.err, console.showProgress, "生成渠道二维码");
-    for (size_t index = 0; index < ids.size(); ++index) {
-        const std::string& id = ids[index];
-        const auto links = channel_qr::channelLinks(id);
-        if (!links) {
-            reportError(console, kCommand, ui::endpointErrorText(links.error()));
-            return kFailure;
-        }
-        const auto pictures = channel_qr::generatePictures(*links);
-        if (!pictures) {
-            reportError(console, kCommand, "商品 " + id + "：" + reportOnOneLine(pictures.error().report));
-            return kFailure;
-        }
-        const std::filesystem::path directory = ids.size() == 1 ? output : output / id;
-        if (const auto saved = channel_qr::savePicturesInto(directory, *pictures); !saved) {
-            reportError(console, kCommand, ui::pictureSaveErrorText(saved.error()));
-            return kFailure;
-        }
-        progress.update(index + 1, ids.size());
+    const bool oneProduct = ids.size() == 1;
+    // Many products share one parent folder: what killed runs left there is swept once, not per product.
+    if (!oneProduct)
+        platform::removeAbandonedReplacements(output);
+
+    // A small pool takes the products in turn, one at a time each, on every core. Each product's pictures
+    // and folder are its own, so the files are the same in any order of completion; a failed product is
+    // reported as it happens and the others go on.
+    // The channel hosts are the same for every product: a setting that cannot be used stops the run at
+    // once, rather than failing each product with the same words.
+    if (const auto links = channel_qr::channelLinks(ids.front()); !links) {
+        reportError(console, kCommand, ui::endpointErrorText(links.error()));
+        return kFailure;
     }
-    return kSuccess;
+    ProgressLine progress(console.err, console.showProgress, "生成渠道二维码");
+    std::mutex reporting;
+    std::vector<std::string> failedIds;
+    std::size_t finished = 0;
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t index = next++; index < ids.size(); index = next++) {
+            const std::string& id = ids[index];
+            std::string failure;
+            const auto links = channel_qr::channelLinks(id);
+            if (!links) {
+                failure = ui::endpointErrorText(links.error());
+            } else if (const auto pictures = channel_qr::generatePictures(*links); !pictures) {
+                failure = "商品 " + id + "：" + reportOnOneLine(*pictures.error().report);
+            } else {
+                const std::filesystem::path directory = oneProduct ? output : output / id;
+                const auto saved = channel_qr::savePicturesInto(
+                    directory, *pictures, {},
+                    oneProduct ? channel_qr::Leftovers::Sweep : channel_qr::Leftovers::AlreadySwept);
+                if (!saved)
+                    failure = ui::pictureSaveErrorText(saved.error());
+            }
+            const std::lock_guard lock(reporting);
+            if (!failure.empty()) {
+                progress.breakLine();
+                reportError(console, kCommand, failure);
+                failedIds.push_back(id);
+            }
+            progress.update(++finished, ids.size());
+        }
+    };
+    const std::size_t workers =
+        std::min<std::size_t>(ids.size(), std::max(1u, std::thread::hardware_concurrency()));
+    {
+        std::vector<std::jthread> pool;
+        for (std::size_t worker = 1; worker < workers; ++worker)
+            pool.emplace_back(work);
+        work();
+    }
+
+    if (failedIds.empty())
+        return kSuccess;
+    // A lone product's failure has said it all; a batch ends by naming every ID that failed.
+    if (!oneProduct) {
+        std::string names;
+        for (const std::string& id : failedIds)
+            names += (names.empty() ? "" : "、") + id;
+        progress.breakLine();
+        reportError(console, kCommand,
+                    "有 " + std::to_string(failedIds.size()) + " 个商品ID没有完成：" + names);
+    }
+    return kFailure;
 }
 
 } // namespace cli

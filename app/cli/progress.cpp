@@ -14,6 +14,12 @@ void ProgressLine::update(std::uint64_t done, std::uint64_t total) {
     m_err << '\r' << m_label << ' ' << percent << '%' << std::flush;
 }
 
+void ProgressLine::breakLine() {
+    if (m_enabled && m_shownPercent >= 0)
+        m_err << '\n' << std::flush;
+    m_shownPercent = -1;
+}
+
 ProgressLine::~ProgressLine() {
     if (m_enabled && m_shownPercent >= 0)
         m_err << '\n' << std::flush;

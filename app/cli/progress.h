@@ -16,6 +16,9 @@ public:
     ProgressLine& operator=(const ProgressLine&) = delete;
 
     void update(std::uint64_t done, std::uint64_t total);
+    /// Ends the line shown so far, so that a message can take a line of its own; the next update draws
+    /// the percentage again.
+    void breakLine();
 
 private:
     std::ostream& m_err;

@@ -6,33 +6,16 @@
 
 namespace qr::detail {
 
-ByteMatrix ScaleToPixels(const QrCode& code, int width, int height) {
-    const ByteMatrix& input = code.matrix;
-    const int w = input.width();
-    const int h = input.height();
-    const int quietWidth = w + 4;
-    const int quietHeight = h + 4;
-    const int outWidth = std::max(width, quietWidth);
-    const int outHeight = std::max(height, quietHeight);
-    const int scale = std::max(1, std::min(outWidth / quietWidth, outHeight / quietHeight));
-    const int left = (outWidth - w * scale) / 2;
-    const int top = (outHeight - h * scale) / 2;
-
-    ByteMatrix output(outWidth, outHeight);
-    std::uint8_t* cells = output.data().data();
-    for (int y = 0; y < h; ++y) {
-        std::uint8_t* firstRow = cells + static_cast<std::ptrdiff_t>(top + y * scale) * outWidth;
-        std::uint8_t* target = firstRow + left;
-        for (int x = 0; x < w; ++x) {
-            const std::uint8_t value = input.get(x, y) == 1 ? 1 : 0;
-            for (int a = 0; a < scale; ++a)
-                *target++ = value;
-        }
-        for (int b = 1; b < scale; ++b)
-            std::memcpy(firstRow + static_cast<std::ptrdiff_t>(b) * outWidth, firstRow,
-                        static_cast<std::size_t>(outWidth));
-    }
-    return output;
+PixelLayout ScaleToPixels(int modules, int width, int height) {
+    const int quietWidth = modules + 4;
+    const int quietHeight = modules + 4;
+    PixelLayout layout;
+    layout.width = std::max(width, quietWidth);
+    layout.height = std::max(height, quietHeight);
+    layout.scale = std::max(1, std::min(layout.width / quietWidth, layout.height / quietHeight));
+    layout.left = (layout.width - modules * layout.scale) / 2;
+    layout.top = (layout.height - modules * layout.scale) / 2;
+    return layout;
 }
 
 namespace {
@@ -42,14 +25,47 @@ void putLittleEndian(std::uint8_t* target, std::uint32_t value, int bytes) {
         target[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
+using Bgr = std::array<std::uint8_t, 3>;
+
+// 0x00BBGGRR colours, stored blue, green, red.
+Bgr bgrOf(std::int32_t colour) {
+    const auto value = static_cast<std::uint32_t>(colour);
+    return {static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
+            static_cast<std::uint8_t>(value)};
+}
+
+void paint(std::uint8_t* target, const Bgr& colour, int pixels) {
+    for (int i = 0; i < pixels; ++i, target += 3) {
+        target[0] = colour[0];
+        target[1] = colour[1];
+        target[2] = colour[2];
+    }
+}
+
+// One pixel, then doubling copies: a row of one colour without a pixel loop.
+void fillRow(std::uint8_t* row, const Bgr& colour, int pixels) {
+    if (pixels <= 0)
+        return;
+    paint(row, colour, 1);
+    const auto total = static_cast<std::size_t>(pixels) * 3;
+    for (std::size_t done = 3; done < total;) {
+        const std::size_t step = std::min(done, total - done);
+        std::memcpy(row + done, row, step);
+        done += step;
+    }
+}
+
 } // namespace
 
-std::vector<std::uint8_t> MatrixToBitmap(const ByteMatrix& pixels, std::int32_t background,
+std::vector<std::uint8_t> MatrixToBitmap(std::span<const std::uint8_t> modules, int side,
+                                         const PixelLayout& layout, std::int32_t background,
                                          std::int32_t foreground) {
-    const int width = pixels.width();
-    const int height = pixels.height();
+    const int width = layout.width;
+    const int height = layout.height;
     const auto stride = static_cast<std::size_t>(bmpRowStride(width));
     const std::size_t fileSize = kBmpHeaderSize + stride * static_cast<std::size_t>(height);
+    // The picture is the only allocation: pixels are painted straight into it, a module row once and
+    // then copied for the other pixel rows of its scale. Row padding stays zero.
     std::vector<std::uint8_t> file(fileSize, 0);
 
     std::uint8_t* header = file.data();
@@ -62,32 +78,43 @@ std::vector<std::uint8_t> MatrixToBitmap(const ByteMatrix& pixels, std::int32_t 
     putLittleEndian(header + 22, static_cast<std::uint32_t>(height), 4); // positive: rows bottom-up
     putLittleEndian(header + 26, 1, 2);
     putLittleEndian(header + 28, 24, 2);
+    if (height == 0)
+        return file;
 
-    // 0x00BBGGRR colours, stored blue, green, red.
-    const auto bgr = [](std::int32_t colour) {
-        const auto value = static_cast<std::uint32_t>(colour);
-        return std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(value >> 16),
-                                           static_cast<std::uint8_t>(value >> 8),
-                                           static_cast<std::uint8_t>(value)};
-    };
-    const std::array<std::array<std::uint8_t, 3>, 2> colours{bgr(background), bgr(foreground)};
+    std::uint8_t* const pixels = file.data() + kBmpHeaderSize;
+    const auto rowAt = [&](int y) { return pixels + stride * static_cast<std::size_t>(height - 1 - y); };
+    const auto rowBytes = static_cast<std::size_t>(width) * 3;
 
-    const std::uint8_t* cells = pixels.data().data();
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* row = cells + static_cast<std::ptrdiff_t>(y) * width;
-        std::uint8_t* target =
-            file.data() + kBmpHeaderSize + stride * static_cast<std::size_t>(height - 1 - y);
-        if (y > 0 && std::memcmp(row, row - width, static_cast<std::size_t>(width)) == 0) {
-            // Scaled modules repeat whole rows: copy the row painted just before (stored just after this
-            // one).
-            std::memcpy(target, target + stride, static_cast<std::size_t>(width) * 3);
+    const Bgr dark = bgrOf(foreground);
+
+    // The top pixel row lies in the margin (the layout keeps two modules free around the symbol), so it is
+    // painted first and is the background every other row starts from.
+    const std::uint8_t* const plain = rowAt(0);
+    fillRow(rowAt(0), bgrOf(background), width);
+    const int symbolBottom = layout.top + side * layout.scale;
+    for (int y = 1; y < height; ++y) {
+        std::uint8_t* row = rowAt(y);
+        if (y < layout.top || y >= symbolBottom) {
+            std::memcpy(row, plain, rowBytes);
             continue;
         }
-        for (int x = 0; x < width; ++x) {
-            const auto& colour = colours[row[x] == 1 ? 1 : 0];
-            target[3 * x] = colour[0];
-            target[3 * x + 1] = colour[1];
-            target[3 * x + 2] = colour[2];
+        if ((y - layout.top) % layout.scale != 0) {
+            std::memcpy(row, rowAt(y - 1), rowBytes);
+            continue;
+        }
+        std::memcpy(row, plain, rowBytes);
+        const std::uint8_t* moduleRow =
+            modules.data() + static_cast<std::size_t>((y - layout.top) / layout.scale) * side;
+        for (int x = 0; x < side;) {
+            if ((moduleRow[x] & 1) == 0) {
+                ++x;
+                continue;
+            }
+            const int runStart = x;
+            while (x < side && (moduleRow[x] & 1) != 0)
+                ++x;
+            paint(row + 3 * static_cast<std::size_t>(layout.left + runStart * layout.scale), dark,
+                  (x - runStart) * layout.scale);
         }
     }
     return file;

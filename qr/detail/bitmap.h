@@ -1,9 +1,7 @@
 #pragma once
 
-#include "qr/detail/byte_matrix.h"
-#include "qr/detail/qr_code.h"
-
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace qr::detail {
@@ -16,12 +14,25 @@ constexpr std::int64_t bmpRowStride(int width) {
     return ((24LL * width + 31) / 32) * 4;
 }
 
-/// The symbol's modules scaled into a pixel grid with a margin of at least two modules: the requested
-/// size, or larger where the symbol and its margin need more (never a cropped symbol).
-ByteMatrix ScaleToPixels(const QrCode& code, int width, int height);
+/// Where a symbol's modules land in the picture: its pixel size (the requested one, or larger where
+/// the symbol and a margin of two modules need more, so a symbol is never cropped), the pixels per
+/// module and the top-left pixel of the first module.
+struct PixelLayout {
+    int width = 0;
+    int height = 0;
+    int scale = 1;
+    int left = 0;
+    int top = 0;
+};
 
-/// A 24-bit BMP file of the pixel grid (1 = foreground, else background), colours as 0x00BBGGRR.
-std::vector<std::uint8_t> MatrixToBitmap(const ByteMatrix& pixels, std::int32_t background,
+/// The layout of a symbol of `modules` x `modules` in a picture of width x height pixels.
+PixelLayout ScaleToPixels(int modules, int width, int height);
+
+/// The 24-bit BMP file of a square symbol painted at `layout`: a module is dark (foreground) when the
+/// lowest bit of its byte is set, everything else is background; colours are 0x00BBGGRR. `modules`
+/// holds the symbol row after row.
+std::vector<std::uint8_t> MatrixToBitmap(std::span<const std::uint8_t> modules, int side,
+                                         const PixelLayout& layout, std::int32_t background,
                                          std::int32_t foreground);
 
 } // namespace qr::detail

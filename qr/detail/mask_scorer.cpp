@@ -2,7 +2,10 @@
 
 #include "qr/detail/mask_helper.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 
 namespace qr::detail {
 
@@ -217,6 +220,34 @@ const MaskLines& maskLines() {
     return lines;
 }
 
+// Bit i of the result is 1 when byte i of the eight cells is dark. Cells hold 0, 1 or 255 (empty); the
+// lowest bit without the next one tells 1 from both others, and one multiplication gathers the eight
+// bits into the top byte.
+std::uint64_t darkBitsOf8(const std::uint8_t* cells, int count) {
+    std::uint64_t chunk = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&chunk, cells, static_cast<std::size_t>(count));
+    } else {
+        for (int i = 0; i < count; ++i)
+            chunk |= static_cast<std::uint64_t>(cells[i]) << (8 * i);
+    }
+    const std::uint64_t dark = chunk & ~(chunk >> 1) & 0x0101010101010101ULL;
+    return (dark * 0x0102040810204080ULL) >> 56;
+}
+
+// Bit j of word i becomes bit i of word j (a 64 x 64 bit matrix is mirrored on its diagonal).
+void transpose64(std::array<std::uint64_t, 64>& words) {
+    std::uint64_t mask = 0x00000000FFFFFFFFULL;
+    for (int shift = 32; shift != 0; shift >>= 1, mask ^= mask << shift) {
+        for (int k = 0; k < 64; k = ((k | shift) + 1) & ~shift) {
+            const std::uint64_t swapped = ((words[k] >> shift) ^ words[k | shift]) & mask;
+            words[k] ^= swapped << shift;
+            words[k | shift] ^= swapped;
+        }
+    }
+}
+
+// Rows are packed eight cells at a time; columns are the rows' bits mirrored, 64 x 64 at a time.
 void toLines(const ByteMatrix& matrix, std::vector<Line>& rows, std::vector<Line>& columns) {
     const int n = matrix.width();
     rows.assign(static_cast<std::size_t>(n), Line{});
@@ -224,12 +255,20 @@ void toLines(const ByteMatrix& matrix, std::vector<Line>& rows, std::vector<Line
     const std::uint8_t* cells = matrix.data().data();
     for (int y = 0; y < n; ++y) {
         const std::uint8_t* row = cells + static_cast<std::size_t>(y) * n;
-        const int columnWord = y >> 6;
-        const int columnShift = y & 63;
-        for (int x = 0; x < n; ++x) {
-            const std::uint64_t dark = row[x] == 1 ? 1 : 0;
-            rows[y][x >> 6] |= dark << (x & 63);
-            columns[x][columnWord] |= dark << columnShift;
+        for (int x = 0; x < n; x += 8)
+            rows[y][x >> 6] |= darkBitsOf8(row + x, std::min(8, n - x)) << (x & 63);
+    }
+    const int words = (n + 63) / 64;
+    std::array<std::uint64_t, 64> block;
+    for (int rowWord = 0; rowWord < words; ++rowWord) {
+        for (int columnWord = 0; columnWord < words; ++columnWord) {
+            for (int i = 0; i < 64; ++i) {
+                const int y = 64 * rowWord + i;
+                block[i] = y < n ? rows[y][columnWord] : 0;
+            }
+            transpose64(block);
+            for (int i = 0; i < 64 && 64 * columnWord + i < n; ++i)
+                columns[64 * columnWord + i][rowWord] = block[i];
         }
     }
 }

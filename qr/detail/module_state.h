@@ -8,8 +8,9 @@
 
 namespace qr::detail {
 
-/// The module's process-wide state. Calls take turns on it under `mutex`; a call that fails leaves it
-/// as it was, since results are committed only once the whole picture is made.
+/// The module's process-wide state. A call updates it under `mutex` once its picture is made (the work
+/// itself runs outside the lock, so calls on several threads encode at the same time); a call that
+/// fails leaves it as it was.
 struct ModuleState {
     std::mutex mutex;
     std::int32_t backgroundColour = 0;

@@ -8,6 +8,11 @@ namespace {
 constexpr int kLargestEcPerBlock = 30; // the most EC codewords any block of the version table has
 }
 
+ReedSolomonEncoder::ReedSolomonEncoder(const GF256& field) : m_field(&field), m_generators{GFP::one(field)} {
+    for (int i = 0; i < kZeroLog; ++i)
+        m_power[i] = static_cast<std::uint8_t>(field.exp(i % 255));
+}
+
 Result<ReedSolomonEncoder> ReedSolomonEncoder::make(const GF256& field) {
     if (field.identity() != qrField().identity())
         return makeReport(kClassName, "RS编码器", "GF标识不相同");
@@ -45,36 +50,30 @@ Status ReedSolomonEncoder::encode(std::span<int> codewords, int ecCount) const {
     if (dataCount <= 0)
         return makeReport(kClassName, "编码", "未提供数据字节");
     if (ecCount < cachedDegrees())
-        return encodeWith(*m_field, m_generators[ecCount], codewords, ecCount);
+        return encodeWith(m_generators[ecCount], codewords, ecCount);
     GFP generator = m_generators.back();
     for (int degree = cachedDegrees(); degree <= ecCount; ++degree)
         generator = nextGenerator(*m_field, generator, degree);
-    return encodeWith(*m_field, generator, codewords, ecCount);
+    return encodeWith(generator, codewords, ecCount);
 }
 
-Status ReedSolomonEncoder::encodeWith(const GF256& field, const GFP& generator, std::span<int> codewords,
-                                      int ecCount) {
+Status ReedSolomonEncoder::encodeWith(const GFP& generator, std::span<int> codewords, int ecCount) const {
     // Long division by the monic generator, kept as a shift register of the running remainder:
-    // the same remainder the polynomial division gives, without a polynomial per step.
+    // the same remainder the polynomial division gives, without a polynomial per step. Each step shifts
+    // the register and adds the generator times the step's factor in one pass.
     const std::vector<int>& g = generator.coefficients(); // g[0] == 1, then g[1] ... g[ecCount]
     std::vector<int> logG(static_cast<std::size_t>(ecCount));
     for (int j = 0; j < ecCount; ++j)
-        logG[j] = g[j + 1] == 0 ? -1 : field.logOfNonZero(g[j + 1]);
+        logG[j] = g[j + 1] == 0 ? kZeroLog : m_field->logOfNonZero(g[j + 1]);
     const int dataCount = static_cast<int>(codewords.size()) - ecCount;
-    std::vector<int> remainder(static_cast<std::size_t>(ecCount), 0);
+    std::vector<int> remainder(static_cast<std::size_t>(ecCount) + 1, 0);
     for (int i = 0; i < dataCount; ++i) {
         const int factor = (codewords[i] & 255) ^ remainder.front();
-        std::copy(remainder.begin() + 1, remainder.end(), remainder.begin());
-        remainder.back() = 0;
-        if (factor == 0)
-            continue;
-        const int logFactor = field.logOfNonZero(factor);
-        for (int j = 0; j < ecCount; ++j) {
-            if (logG[j] >= 0)
-                remainder[j] ^= field.exp((logG[j] + logFactor) % 255);
-        }
+        const int logFactor = factor == 0 ? kZeroLog : m_field->logOfNonZero(factor);
+        for (int j = 0; j < ecCount; ++j)
+            remainder[j] = remainder[j + 1] ^ m_power[logG[j] + logFactor];
     }
-    std::copy(remainder.begin(), remainder.end(), codewords.begin() + dataCount);
+    std::copy(remainder.begin(), remainder.end() - 1, codewords.begin() + dataCount);
     return {};
 }
 

@@ -3,6 +3,8 @@
 #include "qr/detail/gf256.h"
 #include "qr/detail/result.h"
 
+#include <array>
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -27,10 +29,14 @@ public:
     int cachedDegrees() const { return static_cast<int>(m_generators.size()); }
 
 private:
-    explicit ReedSolomonEncoder(const GF256& field) : m_field(&field), m_generators{GFP::one(field)} {}
-    static Status encodeWith(const GF256& field, const GFP& generator, std::span<int> codewords, int ecCount);
+    explicit ReedSolomonEncoder(const GF256& field);
+    Status encodeWith(const GFP& generator, std::span<int> codewords, int ecCount) const;
     static GFP nextGenerator(const GF256& field, const GFP& previous, int degree);
 
+    // a^i for a sum i of two logs (0 ... 508) without reducing i modulo 255; from kZeroLog on, 0, so a
+    // zero coefficient given that log multiplies to 0 without a branch.
+    static constexpr int kZeroLog = 510;
+    std::array<std::uint8_t, 1024> m_power{};
     const GF256* m_field;
     std::vector<GFP> m_generators;
 };

@@ -178,6 +178,34 @@ TEST_F(CommandLineTest, ChannelQrForSeveralIdsAndFromAFile) {
     EXPECT_NE(missing.err.find("no-such-file.txt"), std::string::npos);
 }
 
+// Products are made on every core: a failed one is reported while the others complete, each product's
+// files are those a single product gets, and the run ends with exit code 1 naming the failed IDs.
+TEST_F(CommandLineTest, ChannelQrReportsFailedProductsAndCompletesTheOthers) {
+    const std::string tooLong(3000, '7'); // more than the largest code holds
+    fs::create_directories(m_dir / "out");
+    ASSERT_TRUE(platform::writeFileAtomically(m_dir / "out" / "2002", "a file where the folder goes"));
+    const RunResult result =
+        run({"channel-qr", "-o", "out", "1001", tooLong, "2002", "3003", "1001", "4004"});
+    EXPECT_EQ(result.exitCode, 1);
+    const std::string summary = result.err.substr(result.err.rfind("varrow-toolbox"));
+    EXPECT_NE(summary.find("2 个商品ID没有完成"), std::string::npos) << result.err;
+    EXPECT_NE(summary.find("2002"), std::string::npos) << summary;
+    EXPECT_NE(summary.find(tooLong), std::string::npos) << summary;
+    EXPECT_NE(result.err.find("初始化二维码"), std::string::npos) << "the module's report: " << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 3)
+        << "one line per failure and the summary";
+
+    for (const char* id : {"1001", "3003", "4004"}) {
+        const auto pictures = channel_qr::generatePictures(channel_qr::channelLinks(id).value());
+        ASSERT_TRUE(pictures);
+        for (const channel_qr::ChannelPicture& picture : *pictures)
+            EXPECT_EQ(bytesOf(m_dir / "out" / id / (picture.caption + ".jpg")), picture.bmp) << id;
+    }
+    EXPECT_EQ(countFiles(m_dir / "out"), 31u) << "three products and the file that was in the way";
+    for (const auto& entry : fs::directory_iterator(m_dir / "out"))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << "left behind: " << entry.path();
+}
+
 TEST_F(CommandLineTest, ChannelQrIntoReadOnlyDirectoryFails) {
     fs::create_directories(m_dir / "locked");
     fs::permissions(m_dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/x11_display.h"
+#include "x11_probe.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -18,6 +19,7 @@
 
 namespace {
 
+using platform::Activation;
 using platform::KeyKind;
 using Options = FakeTargetWindow::Options;
 
@@ -32,18 +34,38 @@ protected:
     }
     void TearDown() override {
         if (m_display) {
-            XDeleteProperty(m_display, DefaultRootWindow(m_display), stackingAtom());
+            XDeleteProperty(m_display, DefaultRootWindow(m_display), atom("_NET_CLIENT_LIST_STACKING"));
+            XDeleteProperty(m_display, DefaultRootWindow(m_display), atom("_NET_SUPPORTING_WM_CHECK"));
+            if (m_checkWindow != None)
+                XDestroyWindow(m_display, m_checkWindow);
             XCloseDisplay(m_display);
         }
     }
 
-    Atom stackingAtom() { return XInternAtom(m_display, "_NET_CLIENT_LIST_STACKING", False); }
+    Atom atom(const char* name) { return XInternAtom(m_display, name, False); }
 
-    // Stands in for a window manager's list, bottom first.
+    void setWindowProperty(Window window, const char* name, std::vector<unsigned long> windows) {
+        XChangeProperty(m_display, window, atom(name), XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(windows.data()),
+                        static_cast<int>(windows.size()));
+        XSync(m_display, False);
+    }
+
+    // Stands in for a window manager: its check window and its stacking list, bottom first.
     void setStackingList(std::vector<unsigned long> bottomFirst) {
-        XChangeProperty(m_display, DefaultRootWindow(m_display), stackingAtom(), XA_WINDOW, 32,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(bottomFirst.data()),
-                        static_cast<int>(bottomFirst.size()));
+        if (m_checkWindow == None) {
+            m_checkWindow =
+                XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), -10, -10, 1, 1, 0, 0, 0);
+            setWindowProperty(m_checkWindow, "_NET_SUPPORTING_WM_CHECK", {m_checkWindow});
+            setWindowProperty(DefaultRootWindow(m_display), "_NET_SUPPORTING_WM_CHECK", {m_checkWindow});
+        }
+        setWindowProperty(DefaultRootWindow(m_display), "_NET_CLIENT_LIST_STACKING", std::move(bottomFirst));
+    }
+
+    // The window manager ends and leaves its root properties behind.
+    void endWindowManager() {
+        XDestroyWindow(m_display, m_checkWindow);
+        m_checkWindow = None;
         XSync(m_display, False);
     }
 
@@ -52,65 +74,58 @@ protected:
         XSync(m_display, False);
     }
 
-    std::pair<int, int> cursor() {
-        Window root = None;
-        Window child = None;
-        int x = 0, y = 0, windowX = 0, windowY = 0;
-        unsigned int mask = 0;
-        XQueryPointer(m_display, DefaultRootWindow(m_display), &root, &child, &x, &y, &windowX, &windowY,
-                      &mask);
-        return {x, y};
-    }
+    std::pair<int, int> cursor() { return cursorPosition(m_display); }
 
     unsigned int keycodeOf(KeySym keysym) { return XKeysymToKeycode(m_display, keysym); }
 
+    // The listed windows, top first (Xvfb has none of its own).
+    std::vector<platform::WindowId> ids() {
+        std::vector<platform::WindowId> list;
+        for (const platform::TopLevelWindow& window : m_input->topLevelWindows())
+            list.push_back(window.id);
+        return list;
+    }
+
+    Window focus() { return inputFocus(m_display); }
+
     Display* m_display = nullptr;
+    Window m_checkWindow = None;
     std::unique_ptr<platform::WindowInput> m_input;
 };
 
-TEST_F(WindowInputTest, FindsTheBrowserWindowByClassAndTitle) {
-    struct Row {
-        const char* name;
-        Options options;
-        bool found;
-    };
-    const Row rows[] = {
-        {"exact title", Options{}, true},
-        {"title in lower case", Options{.title = "批量 - 旺铺-商品装修 - google chrome"}, true},
-        {"title only in WM_NAME",
-         Options{.title = "旺铺-商品装修 - GOOGLE Chrome", .titleInNetWmName = false}, true},
-        {"other page", Options{.title = "淘宝网 - Google Chrome"}, false},
-        {"other browser", Options{.title = "旺铺-商品装修 - Mozilla Firefox"}, false},
-        {"other class", Options{.windowClass = "Firefox"}, false},
-        {"empty title", Options{.title = ""}, false},
-    };
-    for (const Row& row : rows) {
-        FakeTargetWindow window(row.options);
-        EXPECT_EQ(m_input->findTargetWindow(), row.found ? window.id() : 0) << row.name;
-    }
-    EXPECT_EQ(m_input->findTargetWindow(), 0u) << "all windows are gone";
+TEST_F(WindowInputTest, ListsWindowsWithClassAndTitle) {
+    FakeTargetWindow chrome;
+    FakeTargetWindow chromium(Options{.title = "旺铺-商品装修 - GOOGLE Chrome - Chromium",
+                                      .instance = "chromium",
+                                      .windowClass = "Chromium",
+                                      .titleInNetWmName = false,
+                                      .x = 600});
+    FakeTargetWindow untitled(Options{.title = "", .windowClass = "Firefox", .x = 300});
+    const auto windows = m_input->topLevelWindows();
+    EXPECT_EQ(windows, (std::vector<platform::TopLevelWindow>{
+                           {untitled.id(), "Firefox", ""},
+                           {chromium.id(), "Chromium", "旺铺-商品装修 - GOOGLE Chrome - Chromium"},
+                           {chrome.id(), "Google-chrome", "旺铺-商品装修 - Google Chrome"},
+                       }))
+        << "top first, the title from _NET_WM_NAME or else WM_NAME";
 }
 
-TEST_F(WindowInputTest, OfTwoMatchingWindowsTheTopOneIsUsed) {
+TEST_F(WindowInputTest, TheStackingOrderDecidesWhichComesFirst) {
     FakeTargetWindow first;
     FakeTargetWindow second(Options{.x = 600});
-    FakeTargetWindow decoy(Options{.title = "其他 - Google Chrome", .x = 300});
-    EXPECT_EQ(m_input->findTargetWindow(), second.id()) << "mapped last, so on top";
+    EXPECT_EQ(ids(), (std::vector<platform::WindowId>{second.id(), first.id()})) << "mapped last, so on top";
     first.raise();
-    EXPECT_EQ(m_input->findTargetWindow(), first.id());
-    second.raise();
-    EXPECT_EQ(m_input->findTargetWindow(), second.id());
-}
+    EXPECT_EQ(ids(), (std::vector<platform::WindowId>{first.id(), second.id()}));
 
-TEST_F(WindowInputTest, AWindowManagersStackingListDecidesTheOrder) {
-    FakeTargetWindow a;
-    FakeTargetWindow b(Options{.x = 600});
-    setStackingList({a.id(), b.id()});
-    EXPECT_EQ(m_input->findTargetWindow(), b.id());
-    setStackingList({b.id(), a.id()});
-    EXPECT_EQ(m_input->findTargetWindow(), a.id());
-    setStackingList({b.id(), 0x7FFFFF, a.id() + 100000}); // stale entries of windows that are gone
-    EXPECT_EQ(m_input->findTargetWindow(), b.id());
+    // A window manager's list, bottom first, is the desktop's own word on the order.
+    setStackingList({first.id(), second.id()});
+    EXPECT_EQ(ids(), (std::vector<platform::WindowId>{second.id(), first.id()}));
+    setStackingList({second.id(), 0x7FFFFF, first.id() + 100000}); // stale entries of windows that are gone
+    EXPECT_EQ(ids(), (std::vector<platform::WindowId>{second.id()}));
+
+    endWindowManager();
+    EXPECT_EQ(ids(), (std::vector<platform::WindowId>{first.id(), second.id()}))
+        << "the list of a window manager that has ended is not used";
 }
 
 TEST_F(WindowInputTest, WindowExists) {
@@ -253,6 +268,53 @@ TEST_F(WindowInputTest, ClickOnScreenLeavesTheCursorThere) {
     EXPECT_EQ(buttons[0].x, 200);
     EXPECT_EQ(buttons[0].y, 150);
     EXPECT_EQ(cursor(), std::make_pair(300, 250));
+}
+
+TEST_F(WindowInputTest, ActivateGivesTheFocusAndRestoreGivesItBack) {
+    FakeTargetWindow browser;
+    FakeTargetWindow editor(
+        Options{.title = "记事本", .instance = "gedit", .windowClass = "Gedit", .x = 600});
+    XSetInputFocus(m_display, editor.id(), RevertToParent, CurrentTime);
+    XSync(m_display, False);
+    const platform::FocusMark before = m_input->currentFocus();
+
+    ASSERT_EQ(m_input->activate(browser.id()), Activation::Activated);
+    EXPECT_EQ(focus(), browser.id());
+    EXPECT_EQ(ids().front(), browser.id()) << "raised as well";
+    EXPECT_EQ(m_input->activate(browser.id()), Activation::AlreadyActive);
+
+    m_input->restoreFocus(before);
+    XSync(m_display, False);
+    EXPECT_EQ(focus(), editor.id());
+
+    // Focus that followed the pointer comes back as such.
+    XSetInputFocus(m_display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(m_display, False);
+    const platform::FocusMark pointerRoot = m_input->currentFocus();
+    ASSERT_EQ(m_input->activate(browser.id()), Activation::Activated);
+    m_input->restoreFocus(pointerRoot);
+    XSync(m_display, False);
+    EXPECT_EQ(focus(), static_cast<Window>(PointerRoot));
+}
+
+TEST_F(WindowInputTest, WindowsThatCannotTakeTheFocus) {
+    FakeTargetWindow hidden;
+    XUnmapWindow(m_display, hidden.id()); // without a window manager nobody would show it again
+    XSync(m_display, False);
+    EXPECT_EQ(m_input->activate(hidden.id()), Activation::Failed);
+
+    std::optional<FakeTargetWindow> gone(std::in_place);
+    const platform::WindowId goneId = gone->id();
+    const platform::FocusMark onGone = [&] {
+        XSetInputFocus(m_display, goneId, RevertToPointerRoot, CurrentTime);
+        XSync(m_display, False);
+        return m_input->currentFocus();
+    }();
+    gone.reset();
+    EXPECT_EQ(m_input->activate(goneId), Activation::Failed);
+    EXPECT_EQ(m_input->activate(0), Activation::Failed);
+    m_input->restoreFocus(onGone); // must not end the process
+    XSync(m_display, False);
 }
 
 } // namespace

@@ -1,10 +1,11 @@
-#include "qr/detail/bitmap.h"
 #include "qr/detail/module_state.h"
 #include "qr/qr_module.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -130,12 +131,76 @@ TEST(Picture, ColoursArePacked0x00BBGGRR) {
     EXPECT_EQ(state.foregroundColour, 0x00CCBBAA);
 }
 
-TEST(Picture, ScalingThenPaintingGivesThePictureOfTheCall) {
-    const qr::QrImage image = qr::CreateQrCode("https://example.com/?id=7", "q", 230, 180, kWhite, kBlack);
-    ASSERT_TRUE(image);
-    const qr::detail::QrCode code = qr::detail::sharedCodeSnapshot();
-    const qr::detail::ByteMatrix pixels = qr::detail::ScaleToPixels(code, 230, 180);
-    EXPECT_EQ(qr::detail::MatrixToBitmap(pixels, kWhite, kBlack), image.bmp);
+// The picture as the two plain steps make it: the modules scaled into a grid of pixel cells, then every
+// cell painted into a bitmap one pixel at a time. The module paints straight into the file; its bytes
+// must be these, padding included.
+std::vector<std::uint8_t> referencePicture(const qr::detail::ByteMatrix& symbol, int width, int height,
+                                           std::int32_t background, std::int32_t foreground) {
+    const int w = symbol.width();
+    const int outWidth = std::max(width, w + 4);
+    const int outHeight = std::max(height, w + 4);
+    const int scale = std::max(1, std::min(outWidth / (w + 4), outHeight / (w + 4)));
+    const int left = (outWidth - w * scale) / 2;
+    const int top = (outHeight - w * scale) / 2;
+    std::vector<std::vector<int>> cells(static_cast<std::size_t>(outHeight),
+                                        std::vector<int>(static_cast<std::size_t>(outWidth), 0));
+    for (int y = 0; y < w; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int b = 0; b < scale; ++b)
+                for (int a = 0; a < scale; ++a)
+                    cells[top + y * scale + b][left + x * scale + a] = symbol.get(x, y) == 1 ? 1 : 0;
+
+    const std::size_t stride = ((24u * static_cast<std::size_t>(outWidth) + 31) / 32) * 4;
+    std::vector<std::uint8_t> file(54 + stride * static_cast<std::size_t>(outHeight), 0);
+    const auto put = [&](std::size_t offset, std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            file[offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put(2, static_cast<std::uint32_t>(file.size()), 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, static_cast<std::uint32_t>(outWidth), 4);
+    put(22, static_cast<std::uint32_t>(outHeight), 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    for (int y = 0; y < outHeight; ++y)
+        for (int x = 0; x < outWidth; ++x) {
+            const auto colour = static_cast<std::uint32_t>(cells[y][x] == 1 ? foreground : background);
+            const std::size_t offset = 54 + stride * static_cast<std::size_t>(outHeight - 1 - y) + 3u * x;
+            file[offset] = static_cast<std::uint8_t>(colour >> 16);
+            file[offset + 1] = static_cast<std::uint8_t>(colour >> 8);
+            file[offset + 2] = static_cast<std::uint8_t>(colour);
+        }
+    return file;
+}
+
+TEST(Picture, PaintedStraightIntoTheFileAsScalingThenPaintingWould) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* level;
+        int width, height;
+        std::int32_t background, foreground;
+    };
+    const Case cases[] = {
+        {"channel size", "https://example.com/?id=7", "q", 200, 200, kWhite, kBlack},
+        {"wide and short", "https://example.com/?id=7", "L", 230, 180, kWhite, kBlack},
+        {"row padding", "a", "H", 201, 103, 0x00102030, 0x00A0B0C0},
+        {"odd scale remainder", std::string(300, 'z'), "M", 257, 333, kBlack, kWhite},
+        {"symbol larger than the picture", std::string(1200, 'a'), "L", 100, 100, kWhite, kBlack},
+        {"one dimension too small", std::string(1200, 'a'), "L", 300, 50, kWhite, 0x000000FF},
+        {"version 40", std::string(2900, 'k'), "L", 400, 400, kWhite, kBlack},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qr::QrImage image =
+            qr::CreateQrCode(c.text, c.level, c.width, c.height, c.background, c.foreground);
+        ASSERT_TRUE(image);
+        const qr::detail::QrCode code = qr::detail::sharedCodeSnapshot();
+        EXPECT_EQ(image.bmp, referencePicture(code.matrix, c.width, c.height, c.background, c.foreground));
+    }
 }
 
 TEST(Levels, EitherCaseAndNoneMeaningL) {
@@ -211,6 +276,34 @@ TEST(Describe, NamesSourceMethodAndMessageOnTheirOwnLines) {
     EXPECT_EQ(qr::describe({"编码类", "结束数据位", "数据无法填充"}),
               "异常来源：[编码类]\n方法名称：结束数据位()\n异常信息：数据无法填充");
     EXPECT_EQ(qr::kErrorTitle, "程序运行异常提示");
+}
+
+// Calls on several threads encode at the same time; each gets the picture a lone call makes, and the
+// shared record ends as one of the symbols made, whole.
+TEST(SharedCode, CallsOnSeveralThreadsGetTheirOwnPictures) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 48; ++i)
+        texts.push_back("https://example.com/item?id=" + std::to_string(600000000000LL + 7919LL * i));
+    std::vector<std::vector<std::uint8_t>> alone;
+    for (const std::string& text : texts)
+        alone.push_back(qr::CreateQrCode(text, "M", 200, 200, kWhite, kBlack).bmp);
+
+    constexpr int kThreads = 4;
+    std::vector<std::vector<std::uint8_t>> together(texts.size());
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (std::size_t i = static_cast<std::size_t>(t); i < texts.size(); i += kThreads)
+                together[i] = qr::CreateQrCode(texts[i], "M", 200, 200, kWhite, kBlack).bmp;
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(together[i], alone[i]) << texts[i];
+
+    const qr::detail::QrCode last = qr::detail::sharedCodeSnapshot();
+    EXPECT_TRUE(last.isComplete());
+    EXPECT_EQ(last.matrix.width(), last.matrixWidth);
 }
 
 TEST(SharedCode, HoldsTheLastSymbol) {

@@ -1,5 +1,6 @@
 #include "fake_target_window.h"
 
+#include "platform/x11_client_message.h"
 #include "platform/x11_display.h"
 #include <X11/Xatom.h>
 
@@ -33,8 +34,7 @@ FakeTargetWindow::FakeTargetWindow(Options options) {
         XCreateWindow(display, DefaultRootWindow(display), options.x, options.y,
                       static_cast<unsigned>(options.width), static_cast<unsigned>(options.height), 0,
                       CopyFromParent, InputOutput, CopyFromParent, CWEventMask | CWBackPixel, &attributes);
-    std::string instance = "browser";
-    XClassHint hint{instance.data(), options.windowClass.data()};
+    XClassHint hint{options.instance.data(), options.windowClass.data()};
     XSetClassHint(display, m_window, &hint);
     if (options.titleInNetWmName)
         setUtf8Property(display, m_window, "_NET_WM_NAME", options.title);
@@ -92,14 +92,8 @@ bool FakeTargetWindow::settle(std::chrono::milliseconds timeout) {
     {
         std::lock_guard lock(m_mutex);
         marker = ++m_markersSent;
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = m_window;
-        event.xclient.message_type = m_markerType;
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = marker;
         // An empty mask sends it to the window's creator: this connection, after what came before.
-        XSendEvent(m_display, m_window, False, NoEventMask, &event);
+        platform::x11::sendClientMessage(m_display, m_window, m_window, m_markerType, {marker}, NoEventMask);
         XSync(m_display, False);
     }
     return waitFor([marker](const FakeTargetWindow& window) { return window.m_markersSeen.load() >= marker; },

@@ -1,8 +1,8 @@
 #pragma once
 
-// A plain X11 top-level window dressed as the browser (class and title as the decoration tool looks
-// for them) that records the key events and mouse buttons it receives. Its own connection and a small
-// thread keep recording while the test thread waits.
+// A plain X11 top-level window dressed as a browser (by default Google Chrome's WM_CLASS and the
+// decoration page's title) that records the key events and mouse buttons it receives. Its own connection and
+// a small thread keep recording while the test thread waits.
 
 #include <atomic>
 #include <chrono>
@@ -18,7 +18,8 @@ class FakeTargetWindow {
 public:
     struct Options {
         std::string title = "旺铺-商品装修 - Google Chrome";
-        std::string windowClass = "Chrome_WidgetWin_1";
+        std::string instance = "google-chrome"; ///< the first part of WM_CLASS
+        std::string windowClass = "Google-chrome";
         bool titleInNetWmName = true; ///< else only in WM_NAME
         int x = 100;
         int y = 100;

@@ -83,6 +83,8 @@ TEST(ErrorText, PictureSaveFailures) {
         {{SaveError::Kind::NotAFolder, "码"}, "无法写入文件夹“码”：同名的文件已经存在，它不是文件夹。"},
         {{SaveError::Kind::NotAFile, "码/问大家.jpg"},
          "无法写入“码/问大家.jpg”：同名的文件夹或其他非普通文件已经存在。"},
+        {{SaveError::Kind::HoldsAFolder, "码/旧图"},
+         "无法整组替换图片：输出文件夹里有子文件夹“码/旧图”，请先把它移到别处。"},
         {{SaveError::Kind::CannotWrite, "码/问大家.jpg", ENOSPC},
          "无法写入“码/问大家.jpg”（磁盘空间不足）。"},
         {{SaveError::Kind::CannotReplace, "码/问大家.jpg", EROFS},

@@ -1,11 +1,8 @@
 #include "tools/channel_qr/channel_pictures.h"
 
-#include "platform/files.h"
+#include "platform/folder_replacement.h"
 
 #include <utility>
-#include <vector>
-
-#include <system_error>
 
 namespace channel_qr {
 namespace {
@@ -13,9 +10,23 @@ namespace {
 constexpr std::int32_t kWhite = 0xFFFFFF;
 constexpr std::int32_t kBlack = 0x000000;
 
-SaveError::Kind saveErrorKind(const platform::FileError& error) {
-    return error.kind == platform::FileError::Kind::CannotReplace ? SaveError::Kind::CannotReplace
-                                                                  : SaveError::Kind::CannotWrite;
+SaveError::Kind saveErrorKind(platform::FolderError::Kind kind) {
+    using Folder = platform::FolderError::Kind;
+    switch (kind) {
+    case Folder::CannotCreate:
+        return SaveError::Kind::CannotCreateFolder;
+    case Folder::NotAFolder:
+        return SaveError::Kind::NotAFolder;
+    case Folder::NotAFile:
+        return SaveError::Kind::NotAFile;
+    case Folder::HoldsAFolder:
+        return SaveError::Kind::HoldsAFolder;
+    case Folder::CannotWrite:
+        return SaveError::Kind::CannotWrite;
+    case Folder::CannotReplace:
+        break;
+    }
+    return SaveError::Kind::CannotReplace;
 }
 
 // Captions are UTF-8; building the path from char8_t keeps them right on every platform.
@@ -34,13 +45,18 @@ std::expected<ChannelPicture, qr::ErrorReport> makeChannelPicture(const ChannelL
     return ChannelPicture{std::string(channel.caption), channel.link, std::move(image.bmp)};
 }
 
-std::expected<ChannelPictures, GenerationError> generatePictures(const ChannelLinks& links,
-                                                                 PictureSize size) {
+std::expected<ChannelPictures, GenerationError> generatePictures(const ChannelLinks& links, PictureSize size,
+                                                                 const GenerationSteps& steps) {
     ChannelPictures pictures;
     for (std::size_t i = 0; i < kChannelCount; ++i) {
-        auto picture = makeChannelPicture(links[i], size);
+        if (steps.stopRequested && steps.stopRequested())
+            return std::unexpected(GenerationError{i, std::nullopt});
+        auto picture =
+            steps.makePicture ? steps.makePicture(links[i], size) : makeChannelPicture(links[i], size);
         if (!picture)
             return std::unexpected(GenerationError{i, std::move(picture.error())});
+        if (steps.pictureMade)
+            steps.pictureMade(i, *picture);
         pictures[i] = std::move(*picture);
     }
     return pictures;
@@ -58,60 +74,38 @@ std::expected<std::filesystem::path, SaveError> savePictures(const std::filesyst
 
 std::expected<std::filesystem::path, SaveError> savePicturesInto(const std::filesystem::path& directory,
                                                                  const ChannelPictures& pictures,
-                                                                 const StopCheck& stopRequested) {
-    // Check the whole set first, so a broken set never leaves some files new and some old.
+                                                                 const StopCheck& stopRequested,
+                                                                 Leftovers leftovers) {
+    // Check the whole set first, so a broken set never replaces a whole one.
     for (const ChannelPicture& picture : pictures)
         if (picture.bmp.empty())
             return std::unexpected(
                 SaveError{SaveError::Kind::MissingPicture, directory / pictureFileName(picture.caption)});
 
-    std::error_code error;
-    std::filesystem::create_directories(directory, error);
-    if (error)
-        return std::unexpected(SaveError{SaveError::Kind::CannotCreateFolder, directory, error.value()});
-    if (!std::filesystem::is_directory(directory, error))
-        return std::unexpected(SaveError{SaveError::Kind::NotAFolder, directory});
-
-    // The ten files are one set: all are written to temporaries first, and only when every one is on
-    // disk do they take their names, so a failure never leaves one product's codes beside another's.
-    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> staged; // temporary, target
-    auto discardStaged = [&] {
-        for (const auto& [temporary, target] : staged)
-            std::filesystem::remove(temporary, error);
+    const auto failed = [](const platform::FolderError& error) {
+        return std::unexpected(SaveError{saveErrorKind(error.kind), error.path, error.systemError});
     };
-    const auto stopped = [&] {
-        if (!stopRequested || !stopRequested())
-            return false;
-        discardStaged();
-        return true;
-    };
+    // The ten files are one set: they are written into a folder of their own, which then takes the
+    // directory's place in one step, so a failure never leaves one product's codes beside another's.
+    auto replacement = platform::FolderReplacement::begin(directory);
+    if (!replacement)
+        return failed(replacement.error());
+    if (leftovers == Leftovers::Sweep)
+        platform::removeAbandonedReplacements(replacement->target().parent_path());
+    const auto stopped = [&] { return stopRequested && stopRequested(); };
     for (const ChannelPicture& picture : pictures) {
+        // A stopped save drops the replacement, which removes what it wrote.
         if (stopped())
             return std::unexpected(SaveError{SaveError::Kind::Stopped, directory});
-        const std::filesystem::path file = directory / pictureFileName(picture.caption);
-        if (std::filesystem::exists(file, error) && !std::filesystem::is_regular_file(file, error)) {
-            discardStaged();
-            return std::unexpected(SaveError{SaveError::Kind::NotAFile, file});
-        }
         const std::string_view bytes(reinterpret_cast<const char*>(picture.bmp.data()), picture.bmp.size());
-        auto temporary = platform::writeTemporaryBeside(file, bytes);
-        if (!temporary) {
-            discardStaged();
-            return std::unexpected(
-                SaveError{saveErrorKind(temporary.error()), file, temporary.error().systemError});
-        }
-        staged.emplace_back(std::move(*temporary), file);
+        if (auto added = replacement->addFile(pictureFileName(picture.caption), bytes); !added)
+            return failed(added.error());
     }
     if (stopped())
         return std::unexpected(SaveError{SaveError::Kind::Stopped, directory});
-    for (std::size_t index = 0; index < staged.size(); ++index) {
-        if (auto placed = platform::putInPlace(staged[index].first, staged[index].second); !placed) {
-            for (std::size_t rest = index + 1; rest < staged.size(); ++rest)
-                std::filesystem::remove(staged[rest].first, error);
-            return std::unexpected(
-                SaveError{saveErrorKind(placed.error()), staged[index].second, placed.error().systemError});
-        }
-    }
+    const auto placed = replacement->commit();
+    if (!placed)
+        return failed(placed.error());
     return directory;
 }
 

@@ -9,6 +9,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,10 +34,11 @@ struct ChannelPicture {
 
 using ChannelPictures = std::array<ChannelPicture, kChannelCount>;
 
-/// Why a generation stopped: the QR module's report for the channel (0-based) it could not encode.
+/// Why a generation stopped: the QR module's report for the channel (0-based) it could not encode, or
+/// no report when it was asked to stop before that channel.
 struct GenerationError {
     std::size_t channel = 0;
-    qr::ErrorReport report;
+    std::optional<qr::ErrorReport> report;
 };
 
 /// Why saving stopped, about the picture file or the folder that the user knows (never a temporary).
@@ -46,8 +48,9 @@ struct SaveError {
         CannotCreateFolder, ///< the output folder could not be made
         NotAFolder,         ///< the output folder's name is taken by something else
         NotAFile,           ///< the picture's name is taken by a folder or the like
-        CannotWrite,        ///< the picture could not be written in the folder
-        CannotReplace,      ///< the finished picture could not take its name
+        HoldsAFolder,       ///< the output folder holds a folder, which replacing the set would not keep
+        CannotWrite,        ///< a picture or the folder could not be written (a read-only folder, say)
+        CannotReplace,      ///< the new set could not take the older one's place
         Stopped,            ///< the caller asked to stop; the older pictures are as they were
     };
     Kind kind = Kind::CannotWrite;
@@ -59,28 +62,45 @@ struct SaveError {
 std::expected<ChannelPicture, qr::ErrorReport> makeChannelPicture(const ChannelLink& channel,
                                                                   PictureSize size = {});
 
+/// Makes one channel's picture; makeChannelPicture unless a test puts another in.
+using PictureMaker =
+    std::function<std::expected<ChannelPicture, qr::ErrorReport>(const ChannelLink&, PictureSize)>;
+
+/// Asked before each step of a long task; true makes it stop.
+using StopCheck = std::function<bool()>;
+
+/// What the loop over a product's channels asks and tells as it goes; each member may be left empty.
+struct GenerationSteps {
+    PictureMaker makePicture;
+    StopCheck stopRequested;                                                     // asked before each channel
+    std::function<void(std::size_t channel, const ChannelPicture&)> pictureMade; // as soon as it is made
+};
+
 /// The ten code pictures of a product's channel links, in channel order.
-std::expected<ChannelPictures, GenerationError> generatePictures(const ChannelLinks& links,
-                                                                 PictureSize size = {});
+std::expected<ChannelPictures, GenerationError>
+generatePictures(const ChannelLinks& links, PictureSize size = {}, const GenerationSteps& steps = {});
 
 /// The file name of a channel's picture: its caption with ".jpg" (the content is BMP, as it always was;
 /// other tools of the users read these files by these names).
 std::filesystem::path pictureFileName(std::string_view caption);
 
-/// Asked before each step of a save; true makes it stop, leaving the older files as they were.
-using StopCheck = std::function<bool()>;
+/// Whether a save first removes what killed saves left beside the output directory. A batch that saves
+/// many products into one parent sweeps it once, then saves each with AlreadySwept.
+enum class Leftovers { Sweep, AlreadySwept };
 
-/// Writes the ten pictures into kOutputDirectoryName under `baseDirectory` (created when missing), each
-/// file whole and atomically, replacing older ones. Returns the output directory. A set with a missing
-/// picture writes nothing. `stopRequested` is asked before each picture is written and before the set
-/// takes its names (renaming cannot be stopped half-way); a stopped save removes what it wrote.
+/// Writes the ten pictures into kOutputDirectoryName under `baseDirectory`, replacing the older set as one:
+/// after a failure or a stop, the older pictures are all still there and nothing else is left. Returns
+/// the output directory. A set with a missing picture writes nothing. `stopRequested` is asked before
+/// each picture is written and before the set takes the directory's place (which cannot be stopped
+/// half-way).
 std::expected<std::filesystem::path, SaveError> savePictures(const std::filesystem::path& baseDirectory,
                                                              const ChannelPictures& pictures,
                                                              const StopCheck& stopRequested = {});
 
-/// Writes the ten pictures straight into `directory` (created when missing), as savePictures does.
+/// Writes the ten pictures straight into `directory`, as savePictures does.
 std::expected<std::filesystem::path, SaveError> savePicturesInto(const std::filesystem::path& directory,
                                                                  const ChannelPictures& pictures,
-                                                                 const StopCheck& stopRequested = {});
+                                                                 const StopCheck& stopRequested = {},
+                                                                 Leftovers leftovers = Leftovers::Sweep);
 
 } // namespace channel_qr

@@ -1,5 +1,7 @@
 #include "tools/decoration/page_runner.h"
 
+#include "tools/decoration/target_window.h"
+
 #include <algorithm>
 #include <thread>
 
@@ -33,6 +35,19 @@ void perform(platform::WindowInput& input, platform::WindowId window, const Step
     }
 }
 
+// The user's focus goes back to where it was, however the run ends.
+class FocusGivenBack {
+public:
+    explicit FocusGivenBack(platform::WindowInput& input) : m_input(input), m_mark(input.currentFocus()) {}
+    ~FocusGivenBack() { m_input.restoreFocus(m_mark); }
+    FocusGivenBack(const FocusGivenBack&) = delete;
+    FocusGivenBack& operator=(const FocusGivenBack&) = delete;
+
+private:
+    platform::WindowInput& m_input;
+    platform::FocusMark m_mark;
+};
+
 } // namespace
 
 bool SlicedPause::wait(std::chrono::milliseconds duration, const StopCheck& stopRequested) {
@@ -48,9 +63,10 @@ bool SlicedPause::wait(std::chrono::milliseconds duration, const StopCheck& stop
 
 RunReport runDecoration(platform::WindowInput& input, const StepList& steps, const RunSettings& settings,
                         Pause& pause, const RunHooks& hooks) {
-    const platform::WindowId window = input.findTargetWindow();
+    const platform::WindowId window = findTargetWindow(input);
     if (window == 0)
         return {RunEnd::NoWindow, 0};
+    const FocusGivenBack focusGivenBack(input);
     const auto lastAction = std::ranges::find_if(steps.rbegin(), steps.rend(), &Step::isAction);
     for (int page = 1; page <= settings.pages; ++page) {
         hooks.pageStarted(page, settings.pages);
@@ -64,9 +80,23 @@ RunReport runDecoration(platform::WindowInput& input, const StepList& steps, con
                     return {RunEnd::Stopped, page - 1};
                 continue;
             }
-            // Clicks on the screen must not go on once the browser is gone.
+            // Nothing goes on once the browser is gone (a click on the screen would hit whatever is
+            // there now), nor while it cannot be brought to the front (its keys would be lost and its
+            // clicks would land on other windows).
             if (!input.windowExists(window))
                 return {RunEnd::WindowClosed, page - 1};
+            switch (input.activate(window)) {
+            case platform::Activation::Failed:
+                return {input.windowExists(window) ? RunEnd::NotInFront : RunEnd::WindowClosed, page - 1};
+            case platform::Activation::Activated:
+                // A browser just brought back (from behind another window or from the task bar) takes
+                // input only once it has shown its page again: it gets one action delay for that.
+                if (!pause.wait(std::chrono::milliseconds(settings.actionDelayMs), hooks.stopRequested))
+                    return {RunEnd::Stopped, page - 1};
+                break;
+            case platform::Activation::AlreadyActive:
+                break;
+            }
             perform(input, window, *step);
             const bool lastOfRun = page == settings.pages && step == std::prev(lastAction.base());
             if (!lastOfRun &&

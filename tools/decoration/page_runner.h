@@ -37,6 +37,7 @@ enum class RunEnd {
     Stopped,      ///< a stop request came between two actions
     NoWindow,     ///< no browser window shows the decoration page
     WindowClosed, ///< the browser window went away during the run
+    NotInFront,   ///< the browser window could not be given the focus (it stays minimised)
 };
 
 struct RunReport {
@@ -50,9 +51,12 @@ struct RunHooks {
     std::function<void(int page, int pages)> pageStarted = [](int, int) {};
 };
 
-/// Finds the target window and plays `steps` on it `settings.pages` times. After each key or click
-/// the action delay runs (not after the run's last step); a generate step waits the generation delay.
-/// A stop request is looked at before every step and during every wait.
+/// Finds the target window and plays `steps` on it `settings.pages` times. Before each key or click
+/// the window is brought to the front with the focus (and when it had lost it, the action delay runs
+/// first); after it the action delay runs (not after the run's last step); a generate step waits the
+/// generation delay. A stop request is looked at
+/// before every step and during every wait. Once the window was found, the focus goes back at the end
+/// to where it was at the start.
 RunReport runDecoration(platform::WindowInput& input, const StepList& steps, const RunSettings& settings,
                         Pause& pause, const RunHooks& hooks);
 

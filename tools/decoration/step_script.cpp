@@ -15,10 +15,12 @@ namespace {
 
 constexpr std::string_view kDefaultScript = R"(# 详情装修：每一页的操作步骤
 #
-# 点击“开始（F7）”后，程序找到标题含“旺铺-商品装修 - Google Chrome”的谷歌浏览器窗口，
-# 按“商品页数”把下面的步骤从上到下执行若干遍，每遍处理一页。
+# 点击“开始（F7）”后，程序找到标题含“旺铺-商品装修 - Google Chrome”的浏览器窗口（谷歌浏览器，
+# 或 Chromium、Microsoft Edge），按“商品页数”把下面的步骤从上到下执行若干遍，每遍处理一页。
 # 每个按键或点击动作之后等待“动作延迟”；generate 一行等待“生成延迟”。
 # 按 F8 或“结束（F8）”按钮，会在两个动作之间停下。
+# 每个动作之前浏览器窗口会被切换到前台；点击会移动鼠标指针。运行期间请不要操作鼠标和键盘，
+# 浏览器窗口不要关闭或最小化；结束后键盘焦点回到开始时的窗口。
 #
 # 可以按自己的页面修改本文件（UTF-8 编码），改完后重新点“开始”即可生效，无需重装程序。
 # 删除本文件后，下次开始时会重新写出这份默认步骤。
@@ -225,12 +227,15 @@ std::expected<StepList, ScriptError> parseStepScript(std::string_view text) {
     return steps;
 }
 
-std::expected<StepList, ScriptError> loadStepScript(const std::filesystem::path& path) {
+std::expected<LoadedSteps, ScriptError> loadStepScript(const std::filesystem::path& path) {
     std::error_code error;
     if (!std::filesystem::exists(path, error) && !error) {
-        // Writing the default out is a courtesy to the user; a read-only directory changes nothing.
-        (void)platform::writeFileAtomically(path, defaultStepScriptText());
-        return parseStepScript(defaultStepScriptText());
+        // The run goes ahead with the built-in steps either way; the user only needs to know why there
+        // is no file to edit.
+        LoadedSteps loaded{*parseStepScript(defaultStepScriptText()), std::nullopt};
+        if (auto written = platform::writeFileAtomically(path, defaultStepScriptText()); !written)
+            loaded.defaultNotWritten = written.error();
+        return loaded;
     }
     // The file is read when the user presses start: a pipe, a device or a huge file in its place must
     // give a message, not a frozen window.
@@ -244,7 +249,10 @@ std::expected<StepList, ScriptError> loadStepScript(const std::filesystem::path&
     std::expected<std::string, platform::FileError> text = platform::readWholeFile(path);
     if (!text)
         return std::unexpected(ScriptError{ScriptError::Kind::Unreadable, 0, {}, text.error().systemError});
-    return parseStepScript(*text);
+    std::expected<StepList, ScriptError> steps = parseStepScript(*text);
+    if (!steps)
+        return std::unexpected(std::move(steps.error()));
+    return LoadedSteps{std::move(*steps), std::nullopt};
 }
 
 } // namespace decoration

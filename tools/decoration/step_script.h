@@ -4,9 +4,12 @@
 // can adapt to the page without rebuilding the program. The format is described in the built-in
 // default (defaultStepScriptText), which is also written out as the editable file.
 
+#include "platform/files.h"
+
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,8 +75,16 @@ std::expected<StepList, ScriptError> parseStepScript(std::string_view text);
 /// to case; 0 for an unknown name.
 std::uint32_t virtualKeyForName(std::string_view name);
 
+/// The steps of a run and where they came from.
+struct LoadedSteps {
+    StepList steps;
+    /// Set when there was no script file and the built-in one, used instead, could not be written out
+    /// for the user to edit: why.
+    std::optional<platform::FileError> defaultNotWritten;
+};
+
 /// Loads the script at `path`. When the file does not exist yet, the built-in script is used and
-/// written there for the user to edit (a failure to write it is no error).
-std::expected<StepList, ScriptError> loadStepScript(const std::filesystem::path& path);
+/// written there for the user to edit; a failure to write it is reported beside the steps.
+std::expected<LoadedSteps, ScriptError> loadStepScript(const std::filesystem::path& path);
 
 } // namespace decoration

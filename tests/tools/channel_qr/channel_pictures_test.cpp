@@ -1,6 +1,7 @@
 #include "tools/channel_qr/channel_pictures.h"
 
 #include "platform/files.h"
+#include "platform/folder_replacement.h"
 #include "temporary_directory.h"
 #include "zbar_decoder.h"
 
@@ -40,8 +41,8 @@ protected:
         qr::initModule();
         auto first = channel_qr::generatePictures(channel_qr::channelLinks("1001").value());
         auto second = channel_qr::generatePictures(channel_qr::channelLinks("575000111222").value());
-        ASSERT_TRUE(first) << qr::describe(first.error().report);
-        ASSERT_TRUE(second) << qr::describe(second.error().report);
+        ASSERT_TRUE(first) << qr::describe(first.error().report.value());
+        ASSERT_TRUE(second) << qr::describe(second.error().report.value());
         s_product1001 = new ChannelPictures(std::move(*first));
         s_otherProduct = new ChannelPictures(std::move(*second));
     }
@@ -133,17 +134,18 @@ TEST_F(ChannelPicturesTest, ReadOnlyBaseDirectoryIsReportedWithItsPath) {
     EXPECT_FALSE(fs::exists(outputDir()));
 }
 
-TEST_F(ChannelPicturesTest, ReadOnlyOutputDirectoryNamesTheFirstFileAndKeepsOldFiles) {
+TEST_F(ChannelPicturesTest, AReadOnlyOutputDirectoryIsReportedAndKeptAsItWas) {
     ASSERT_TRUE(channel_qr::savePictures(m_dir, *s_product1001));
     fs::permissions(outputDir(), fs::perms::owner_read | fs::perms::owner_exec);
     const auto saved = channel_qr::savePictures(m_dir, *s_otherProduct);
     ASSERT_FALSE(saved);
-    EXPECT_EQ(saved.error().path, outputDir() / utf8Path("猜你喜欢.jpg"));
+    EXPECT_EQ(saved.error().path, outputDir());
     EXPECT_EQ(saved.error().kind, SaveError::Kind::CannotWrite);
     EXPECT_EQ(saved.error().systemError, EACCES);
     const auto content = platform::readWholeFile(outputDir() / utf8Path("猜你喜欢.jpg"));
     ASSERT_TRUE(content);
     EXPECT_EQ(*content, asText((*s_product1001)[0].bmp));
+    EXPECT_EQ(filesIn(m_dir), 1u) << "nothing beside the output directory";
 }
 
 TEST_F(ChannelPicturesTest, AFailureHalfWayLeavesTheOldSetWhole) {
@@ -164,6 +166,25 @@ TEST_F(ChannelPicturesTest, AFailureHalfWayLeavesTheOldSetWhole) {
         EXPECT_EQ(*content, asText((*s_product1001)[channel].bmp)) << "channel " << channel + 1;
     }
     EXPECT_EQ(filesIn(outputDir()), kChannelCount) << "no temporary is left behind";
+}
+
+// The last step of a save, the one that puts the new set in place, fails: the older ten pictures are all
+// still there, and no picture of the new product is anywhere.
+TEST_F(ChannelPicturesTest, ASaveWhoseLastStepFailsKeepsTheOlderTen) {
+    ASSERT_TRUE(channel_qr::savePictures(m_dir, *s_product1001));
+    platform::setReplacementFaultForTests(
+        [](platform::ReplacementStep step) { return step == platform::ReplacementStep::Exchange ? EIO : 0; });
+    const auto saved = channel_qr::savePictures(m_dir, *s_otherProduct);
+    platform::setReplacementFaultForTests({});
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().path, outputDir());
+    for (const channel_qr::ChannelPicture& picture : *s_product1001) {
+        const auto content =
+            platform::readWholeFile(outputDir() / channel_qr::pictureFileName(picture.caption));
+        ASSERT_TRUE(content);
+        EXPECT_EQ(*content, asText(picture.bmp)) << picture.caption;
+    }
+    EXPECT_EQ(filesIn(m_dir), 1u) << "nothing beside the output directory";
 }
 
 // A save stopped at any step (the program quitting) leaves the older set whole and no temporary.
@@ -188,7 +209,26 @@ TEST_F(ChannelPicturesTest, AStoppedSaveLeavesTheOldSetWhole) {
     }
     int asked = 0;
     EXPECT_TRUE(channel_qr::savePictures(m_dir, *s_otherProduct, [&] { return ++asked > 100; }));
-    EXPECT_EQ(asked, kPictures + 1) << "asked before each picture and before renaming";
+    EXPECT_EQ(asked, kPictures + 1) << "asked before each picture and before the set takes its place";
+    EXPECT_EQ(filesIn(m_dir), 1u) << "nothing beside the output directory";
+}
+
+// What a save killed part-way left beside the output directory goes with the next save; a batch that
+// has swept the parent once saves without sweeping again.
+TEST_F(ChannelPicturesTest, TheNextSaveSweepsWhatAKilledSaveLeft) {
+    const fs::path leftover = m_dir / ".varrow-replace-00000000deadbeef";
+    const auto leaveBehind = [&] {
+        fs::create_directories(leftover);
+        ASSERT_TRUE(platform::writeFileAtomically(leftover / utf8Path("猜你喜欢.jpg"), "half a set"));
+    };
+    leaveBehind();
+    ASSERT_TRUE(
+        channel_qr::savePicturesInto(outputDir(), *s_product1001, {}, channel_qr::Leftovers::AlreadySwept));
+    EXPECT_TRUE(fs::exists(leftover));
+    ASSERT_TRUE(channel_qr::savePictures(m_dir, *s_otherProduct));
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_EQ(filesIn(m_dir), 1u);
+    EXPECT_EQ(filesIn(outputDir()), kChannelCount);
 }
 
 TEST_F(ChannelPicturesTest, AFileWhereTheDirectoryShouldBeIsReported) {
@@ -196,8 +236,7 @@ TEST_F(ChannelPicturesTest, AFileWhereTheDirectoryShouldBeIsReported) {
     const auto saved = channel_qr::savePictures(m_dir, *s_product1001);
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error().path, outputDir());
-    EXPECT_EQ(saved.error().kind, SaveError::Kind::CannotCreateFolder);
-    EXPECT_EQ(saved.error().systemError, ENOTDIR);
+    EXPECT_EQ(saved.error().kind, SaveError::Kind::NotAFolder);
 }
 
 TEST_F(ChannelPicturesTest, IncompleteSetWritesNothing) {
@@ -214,12 +253,44 @@ TEST_F(ChannelPicturesTest, IncompleteSetWritesNothing) {
     EXPECT_FALSE(fs::exists(outputDir()));
 }
 
+// The one loop over a product's channels, as the tab and the command line run it: each picture is
+// handed on as soon as it is made, and a stop request ends the loop before the next channel.
+TEST_F(ChannelPicturesTest, TheLoopHandsOnEachPictureAndStopsWhenAsked) {
+    std::vector<std::size_t> made;
+    int asked = 0;
+    channel_qr::GenerationSteps steps;
+    steps.stopRequested = [&] { return ++asked > 3; };
+    steps.pictureMade = [&](std::size_t channel, const channel_qr::ChannelPicture& picture) {
+        made.push_back(channel);
+        EXPECT_EQ(picture.bmp, (*s_product1001)[channel].bmp);
+    };
+    const auto stopped = channel_qr::generatePictures(channel_qr::channelLinks("1001").value(), {}, steps);
+    ASSERT_FALSE(stopped);
+    EXPECT_EQ(stopped.error().channel, 3u);
+    EXPECT_FALSE(stopped.error().report) << "a stop is not a module report";
+    EXPECT_EQ(made, (std::vector<std::size_t>{0, 1, 2}));
+
+    steps.stopRequested = {};
+    steps.makePicture = [](const channel_qr::ChannelLink& link, channel_qr::PictureSize size) {
+        return channel_qr::makeChannelPicture(link, {size.width / 2, size.height / 2});
+    };
+    made.clear();
+    steps.pictureMade = [&](std::size_t channel, const channel_qr::ChannelPicture&) {
+        made.push_back(channel);
+    };
+    const auto smaller = channel_qr::generatePictures(channel_qr::channelLinks("1001").value(), {}, steps);
+    ASSERT_TRUE(smaller);
+    EXPECT_EQ((*smaller)[0].bmp.size(), 54u + 300u * 100u) << "the given maker made every picture";
+    EXPECT_EQ(made.size(), kChannelCount);
+}
+
 TEST_F(ChannelPicturesTest, ModuleReportComesBackAsAValueNamingTheChannel) {
     // 3000 digits do not fit into the largest symbol at level L; the tool must get the report, not end.
     const auto tooLong =
         channel_qr::generatePictures(channel_qr::channelLinks(std::string(3000, '7')).value());
     ASSERT_FALSE(tooLong);
     EXPECT_EQ(tooLong.error().channel, 0u);
-    EXPECT_FALSE(tooLong.error().report.className.empty());
-    EXPECT_FALSE(tooLong.error().report.methodName.empty());
+    ASSERT_TRUE(tooLong.error().report);
+    EXPECT_FALSE(tooLong.error().report->className.empty());
+    EXPECT_FALSE(tooLong.error().report->methodName.empty());
 }

@@ -367,7 +367,7 @@ TEST_F(ChannelQrPanelTest, SavingIntoAReadOnlyRunDirectoryReportsTheFailureOnly)
     EXPECT_FALSE(fs::exists(outputDir()));
 }
 
-TEST_F(ChannelQrPanelTest, UnwritableFileIsNamedInTheMessage) {
+TEST_F(ChannelQrPanelTest, AReadOnlyOutputFolderIsNamedInTheMessageAndKeptAsItWas) {
     generateFor(QStringLiteral("1001"));
     fs::create_directories(outputDir());
     fs::permissions(outputDir(), fs::perms::owner_read | fs::perms::owner_exec);
@@ -376,12 +376,13 @@ TEST_F(ChannelQrPanelTest, UnwritableFileIsNamedInTheMessage) {
     ASSERT_EQ(m_messages.messages().size(), 1u);
     EXPECT_EQ(m_messages.last().icon, ui::MessageIcon::Error);
     const QString text = m_messages.last().text;
-    EXPECT_TRUE(text.contains(QStringLiteral("猜你喜欢.jpg"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("生成的渠道码"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("没有访问权限"))) << "the reason, in Chinese";
-    EXPECT_FALSE(text.contains(QStringLiteral(".tmp"))) << "never a temporary's name";
+    EXPECT_FALSE(text.contains(QStringLiteral(".varrow"))) << "never a hidden folder's name";
     EXPECT_FALSE(text.contains(QStringLiteral("denied"), Qt::CaseInsensitive))
         << "never the system's English";
     EXPECT_EQ(savedFileCount(), 0u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(runDir()), {}), 1) << "nothing beside the output folder";
 }
 
 TEST_F(ChannelQrPanelTest, SecondClickRestartsAndNeverMixesTwoProducts) {
@@ -453,7 +454,7 @@ TEST_F(ChannelQrPanelTest, ModuleErrorReportIsShownAndTheToolGoesOn) {
     ASSERT_EQ(m_messages.messages().size(), 1u);
     EXPECT_EQ(m_messages.last().caption.toStdString(), qr::kErrorTitle);
     EXPECT_EQ(m_messages.last().icon, ui::MessageIcon::Error);
-    EXPECT_EQ(m_messages.last().text.toStdString(), qr::describe(expected.error().report));
+    EXPECT_EQ(m_messages.last().text.toStdString(), qr::describe(expected.error().report.value()));
 
     m_messages.clear();
     clickSave();

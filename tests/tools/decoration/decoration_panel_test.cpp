@@ -3,12 +3,15 @@
 #include "message_recorder.h"
 #include "panel_test_support.h"
 #include "tools/decoration/ui/decoration_panel.h"
+#include "ui/widgets.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -40,15 +43,20 @@ protected:
 };
 
 TEST_F(DecorationPanelTest, ControlsWithTheirNamesTextsAndSizes) {
-    const QString help = find<QLabel>("标签34")->text();
-    EXPECT_TRUE(help.startsWith(QStringLiteral("操作步骤：\n")));
-    for (const char* line :
-         {"1、打开谷歌浏览器，登录批量投放的详情装修页面。", "2、点击“开始”按钮，程序会在后台开始运行。",
-          "*、系统默认操作延时500毫秒，可以根据网络延迟、电脑配置调参数",
-          "(动作延迟数值越低，操作越快，生成延迟建议根据生成速度调整)",
-          "*、网络延迟或者电脑性能因素影响，如果操作出错，可以从新开始。"})
-        EXPECT_TRUE(help.contains(QString::fromUtf8(line) + QLatin1Char('\n'))) << line;
-    EXPECT_EQ(find<QLabel>("标签34")->size(), QSize(432, 157));
+    QLabel* help = find<QLabel>("标签34");
+    QTextDocument shown;
+    shown.setHtml(help->text());
+    EXPECT_EQ(shown.toPlainText(),
+              QStringLiteral("操作步骤：\n"
+                             "1、打开谷歌浏览器，登录批量投放的详情装修页面。\n"
+                             "2、点击“开始”按钮，程序会在后台开始运行。\n"
+                             "*、系统默认操作延时500毫秒，可以根据网络延迟、电脑配置调参数\n"
+                             "(动作延迟数值越低，操作越快，生成延迟建议根据生成速度调整)\n"
+                             "*、网络延迟或者电脑性能因素影响，如果操作出错，可以从新开始。"))
+        << "the lines in order (empty lines are space between them)";
+    EXPECT_EQ(help->size(), QSize(432, 157));
+    EXPECT_LE(help->heightForWidth(help->width()), help->height())
+        << "the whole text shows, the last line too";
     EXPECT_EQ(find<QGroupBox>("分组框12")->size(), QSize(456, 140));
 
     struct Row {
@@ -125,6 +133,43 @@ TEST_F(DecorationPanelTest, AFaultyStepFileIsNamedWithItsLine) {
     EXPECT_TRUE(m_messages.last().text.contains(QStringLiteral("click nowhere")));
     EXPECT_EQ(m_messages.last().caption, QStringLiteral("步骤文件有误"));
     EXPECT_FALSE(m_panel->isRunning());
+}
+
+TEST_F(DecorationPanelTest, ADefaultStepFileThatCannotBeWrittenIsNamedWithTheReason) {
+    struct Row {
+        const char* name;
+        bool folderExists;
+        QString reason;
+    };
+    const Row rows[] = {
+        {"read-only run folder", true, QStringLiteral("没有访问权限")},
+        {"run folder gone", false, QStringLiteral("文件或文件夹不存在")},
+    };
+    EnvironmentGuard noDisplay("DISPLAY", std::nullopt); // the run itself ends at once for want of a desktop
+    for (const Row& row : rows) {
+        ScopedRunDirectory runDirectory;
+        const std::filesystem::path folder =
+            row.folderExists ? runDirectory.path() : runDirectory.path() / "gone";
+        EnvironmentGuard runFolder("VARROW_RUN_DIR", folder.string());
+        if (row.folderExists)
+            std::filesystem::permissions(runDirectory.path(), std::filesystem::perms::owner_read |
+                                                                  std::filesystem::perms::owner_exec);
+        m_messages.clear();
+        find<QPushButton>("按钮10")->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !m_panel->isRunning(); }, 10000)) << row.name;
+        ASSERT_GE(m_messages.messages().size(), 1u) << row.name;
+        const auto& message = m_messages.messages().front();
+        EXPECT_EQ(message.caption, QStringLiteral("步骤文件没有写出")) << row.name;
+        EXPECT_EQ(message.icon, ui::MessageIcon::Warning) << row.name;
+        // The file the user is to edit, what went wrong with it and why, all in Chinese.
+        const QString file = ui::fromPath(folder / std::filesystem::path(u8"详情装修步骤.txt"));
+        const QString sentence = QStringLiteral("无法创建文件“%1”（%2）。").arg(file, row.reason);
+        EXPECT_TRUE(message.text.contains(sentence)) << row.name << ": " << message.text.toStdString();
+        QString withoutFile = message.text;
+        withoutFile.remove(file);
+        EXPECT_FALSE(withoutFile.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))))
+            << row.name << ": no system English, no other file: " << message.text.toStdString();
+    }
 }
 
 TEST_F(DecorationPanelTest, WithoutADesktopHotkeysAreQuietAndStartSaysWhy) {

@@ -172,9 +172,10 @@ protected:
 
 TEST_F(StepScriptFileTest, AMissingFileGetsTheDefaultWrittenOut) {
     const auto path = m_directory / std::string(decoration::kStepScriptFileName);
-    const auto steps = decoration::loadStepScript(path);
-    ASSERT_TRUE(steps.has_value());
-    EXPECT_EQ(*steps, *decoration::parseStepScript(decoration::defaultStepScriptText()));
+    const auto loaded = decoration::loadStepScript(path);
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_EQ(loaded->steps, *decoration::parseStepScript(decoration::defaultStepScriptText()));
+    EXPECT_FALSE(loaded->defaultNotWritten.has_value());
     const auto written = platform::readWholeFile(path);
     ASSERT_TRUE(written.has_value());
     EXPECT_EQ(*written, decoration::defaultStepScriptText());
@@ -183,9 +184,10 @@ TEST_F(StepScriptFileTest, AMissingFileGetsTheDefaultWrittenOut) {
 TEST_F(StepScriptFileTest, TheUsersFileIsRead) {
     const auto path = m_directory / "steps.txt";
     ASSERT_TRUE(platform::writeFileAtomically(path, "press Tab\r\nwait 5\r\n").has_value());
-    const auto steps = decoration::loadStepScript(path);
-    ASSERT_TRUE(steps.has_value());
-    EXPECT_EQ(*steps, (decoration::StepList{key(Kind::KeyPress, 0x09, false, 1), wait(5, 2)}));
+    const auto loaded = decoration::loadStepScript(path);
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_EQ(loaded->steps, (decoration::StepList{key(Kind::KeyPress, 0x09, false, 1), wait(5, 2)}));
+    EXPECT_FALSE(loaded->defaultNotWritten.has_value());
 
     ASSERT_TRUE(platform::writeFileAtomically(path, "press Tab\nclick here\n").has_value());
     const auto broken = decoration::loadStepScript(path);
@@ -193,13 +195,18 @@ TEST_F(StepScriptFileTest, TheUsersFileIsRead) {
     EXPECT_EQ(broken.error().line, 2);
 }
 
-TEST_F(StepScriptFileTest, AReadOnlyDirectoryStillGivesTheDefault) {
+TEST_F(StepScriptFileTest, AReadOnlyDirectoryStillGivesTheDefaultAndSaysWhyNoFileWasWritten) {
     std::filesystem::permissions(m_directory,
                                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     const auto path = m_directory / "steps.txt";
-    const auto steps = decoration::loadStepScript(path);
-    ASSERT_TRUE(steps.has_value());
+    const auto loaded = decoration::loadStepScript(path);
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_EQ(loaded->steps, *decoration::parseStepScript(decoration::defaultStepScriptText()));
+    ASSERT_TRUE(loaded->defaultNotWritten.has_value());
+    EXPECT_EQ(loaded->defaultNotWritten->kind, platform::FileError::Kind::CannotCreate);
+    EXPECT_EQ(loaded->defaultNotWritten->systemError, EACCES);
     EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(std::filesystem::is_empty(m_directory)) << "no temporary left behind";
 }
 
 TEST_F(StepScriptFileTest, AnUnreadableFileIsReported) {

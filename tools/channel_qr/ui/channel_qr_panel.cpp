@@ -57,10 +57,6 @@ struct GenerationOutcome {
 
 ChannelQrPanel::ChannelQrPanel(QWidget* pageBox, PictureMaker makePicture)
     : QWidget(pageBox), m_makePicture(std::move(makePicture)) {
-    if (!m_makePicture)
-        m_makePicture = [](const channel_qr::ChannelLink& link, channel_qr::PictureSize size) {
-            return channel_qr::makeChannelPicture(link, size);
-        };
     setObjectName(QStringLiteral("ChannelQrPanel"));
     setGeometry(pageBox->rect());
 
@@ -135,24 +131,23 @@ void ChannelQrPanel::generate() {
         this,
         [this, links = std::move(*links), size, generation, overtaken = m_generations.overtaken(generation),
          makePicture = m_makePicture](ui::JobContext& context) {
-            GenerationOutcome outcome;
-            channel_qr::ChannelPictures pictures;
-            for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
-                if (context.stopRequested() || overtaken())
-                    return outcome;
-                auto picture = makePicture(links[channel], size);
-                if (!picture) {
-                    outcome.error = channel_qr::GenerationError{channel, std::move(picture.error())};
-                    return outcome;
-                }
-                // Runs on the UI thread, and only while this panel lives.
-                context.postToUi([this, generation, channel, bmp = picture->bmp] {
+            channel_qr::GenerationSteps steps;
+            steps.makePicture = makePicture;
+            steps.stopRequested = [&] { return context.stopRequested() || overtaken(); };
+            // Each box shows its code as soon as it is made: posted to the UI thread, and shown only
+            // while this panel lives and this generation is the latest.
+            steps.pictureMade = [&](std::size_t channel, const channel_qr::ChannelPicture& picture) {
+                context.postToUi([this, generation, channel, bmp = picture.bmp] {
                     if (m_generations.isLatest(generation))
                         showPicture(channel, bmp);
                 });
-                pictures[channel] = std::move(*picture);
-            }
-            outcome.pictures = std::move(pictures);
+            };
+            auto pictures = channel_qr::generatePictures(links, size, steps);
+            GenerationOutcome outcome;
+            if (pictures)
+                outcome.pictures = std::move(*pictures);
+            else if (pictures.error().report)
+                outcome.error = std::move(pictures.error());
             return outcome;
         },
         [this, productId, generation](GenerationOutcome outcome) {
@@ -163,7 +158,7 @@ void ChannelQrPanel::generate() {
                 m_completed = Completed{productId, std::move(*outcome.pictures)};
             Q_EMIT generationFinished();
             if (outcome.error)
-                ui::showMessage(this, fromUtf8(qr::describe(outcome.error->report)),
+                ui::showMessage(this, fromUtf8(qr::describe(*outcome.error->report)),
                                 fromUtf8(qr::kErrorTitle), ui::MessageIcon::Error);
         });
 }

@@ -21,8 +21,7 @@ class ChannelQrPanel : public QWidget {
     Q_OBJECT
 public:
     /// Makes one channel's picture on a worker thread; tests replace it to control the timing.
-    using PictureMaker = std::function<std::expected<channel_qr::ChannelPicture, qr::ErrorReport>(
-        const channel_qr::ChannelLink&, channel_qr::PictureSize)>;
+    using PictureMaker = channel_qr::PictureMaker;
 
     explicit ChannelQrPanel(QWidget* pageBox, PictureMaker makePicture = {});
 

@@ -5,11 +5,13 @@
 #include "tools/decoration/page_runner.h"
 #include "tools/decoration/run_settings.h"
 #include "tools/decoration/step_script.h"
+#include "tools/decoration/target_window.h"
 #include "ui/background_job.h"
 #include "ui/error_text.h"
 #include "ui/message_box.h"
 #include "ui/widgets.h"
 
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,13 +20,53 @@
 
 namespace {
 
-// Qt breaks lines at LF; the lines themselves are the tab's help text.
-const QString kHelpText = QStringLiteral("操作步骤：\n\n\n"
-                                         "1、打开谷歌浏览器，登录批量投放的详情装修页面。\n\n"
-                                         "2、点击“开始”按钮，程序会在后台开始运行。\n\n"
-                                         "*、系统默认操作延时500毫秒，可以根据网络延迟、电脑配置调参数\n"
-                                         "(动作延迟数值越低，操作越快，生成延迟建议根据生成速度调整)\n\n"
-                                         "*、网络延迟或者电脑性能因素影响，如果操作出错，可以从新开始。\n");
+// The tab's help text, line by line; an empty string is an empty line.
+const char* const kHelpLines[] = {
+    "操作步骤：",
+    "",
+    "",
+    "1、打开谷歌浏览器，登录批量投放的详情装修页面。",
+    "",
+    "2、点击“开始”按钮，程序会在后台开始运行。",
+    "",
+    "*、系统默认操作延时500毫秒，可以根据网络延迟、电脑配置调参数",
+    "(动作延迟数值越低，操作越快，生成延迟建议根据生成速度调整)",
+    "",
+    "*、网络延迟或者电脑性能因素影响，如果操作出错，可以从新开始。",
+};
+
+// As plain text Qt gives each empty line the height of a line of Chinese text, and the last lines
+// fall off the 157-pixel label. As rich text an empty line becomes `blankLineHeight` pixels of space
+// above the next line.
+QString helpHtml(int blankLineHeight) {
+    QString html;
+    int blankLines = 0;
+    for (const char* line : kHelpLines) {
+        if (*line == '\0') {
+            ++blankLines;
+            continue;
+        }
+        html += QStringLiteral("<p style=\"margin:0; margin-top:%1px\">%2</p>")
+                    .arg(blankLines * blankLineHeight)
+                    .arg(QString::fromUtf8(line).toHtmlEscaped());
+        blankLines = 0;
+    }
+    return html;
+}
+
+// Fills the label with the help text, in a smaller font where the desktop's font is too large for the
+// whole text to show.
+void showHelpText(QLabel* label) {
+    label->setTextFormat(Qt::RichText);
+    QFont font = label->font();
+    for (;;) {
+        label->setText(helpHtml(QFontMetrics(font).height() / 2));
+        if (label->heightForWidth(label->width()) <= label->height() || font.pointSizeF() <= 6)
+            return;
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+        label->setFont(font);
+    }
+}
 
 QLabel* addLabel(QWidget* parent, const QString& name, const QString& text, const QRect& geometry) {
     auto* label = new QLabel(text, parent);
@@ -91,9 +133,10 @@ struct RunOutcome {
 DecorationPanel::DecorationPanel(QWidget* pageBox) : QWidget(pageBox) {
     setGeometry(pageBox->rect());
 
-    auto* help = addLabel(this, QStringLiteral("标签34"), kHelpText, QRect(21, 8, 432, 157));
+    auto* help = addLabel(this, QStringLiteral("标签34"), QString(), QRect(21, 8, 432, 157));
     help->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     help->setWordWrap(true);
+    showHelpText(help);
 
     auto* settingsBox = new QGroupBox(this);
     settingsBox->setObjectName(QStringLiteral("分组框12"));
@@ -216,15 +259,23 @@ void DecorationPanel::start() {
     }
     const std::filesystem::path scriptPath =
         platform::runDirectory() / ui::toPath(fromUtf8(decoration::kStepScriptFileName));
-    const auto steps = decoration::loadStepScript(scriptPath);
-    if (!steps) {
-        const bool unreadable = steps.error().kind != decoration::ScriptError::Kind::Syntax &&
-                                steps.error().kind != decoration::ScriptError::Kind::Empty;
-        ui::showMessage(this, scriptProblem(steps.error(), ui::fromPath(scriptPath)),
+    const auto loaded = decoration::loadStepScript(scriptPath);
+    if (!loaded) {
+        const bool unreadable = loaded.error().kind != decoration::ScriptError::Kind::Syntax &&
+                                loaded.error().kind != decoration::ScriptError::Kind::Empty;
+        ui::showMessage(this, scriptProblem(loaded.error(), ui::fromPath(scriptPath)),
                         QStringLiteral("步骤文件有误"),
                         unreadable ? ui::MessageIcon::Error : ui::MessageIcon::Warning);
         return;
     }
+    if (loaded->defaultNotWritten)
+        // The sentence names the step file the user is to edit, never the temporary beside it.
+        ui::showMessage(this,
+                        QStringLiteral("默认步骤文件没有写出：\n%1\n\n"
+                                       "本次按内置的默认步骤运行。要按自己的页面修改步骤，"
+                                       "请让程序运行目录可以写入。")
+                            .arg(fromUtf8(ui::fileErrorText(*loaded->defaultNotWritten, scriptPath))),
+                        QStringLiteral("步骤文件没有写出"), ui::MessageIcon::Warning);
 
     m_running = true;
     m_startButton->setEnabled(false);
@@ -234,7 +285,7 @@ void DecorationPanel::start() {
 
     ui::runInBackground(
         this,
-        [this, stopRequest, steps = *steps, settings = *settings](ui::JobContext& context) {
+        [this, stopRequest, steps = loaded->steps, settings = *settings](ui::JobContext& context) {
             RunOutcome outcome;
             auto input = platform::openWindowInput();
             if (!input) {
@@ -275,9 +326,18 @@ void DecorationPanel::start() {
             case decoration::RunEnd::NoWindow:
                 setStatus(QStringLiteral("未找到浏览器窗口"));
                 ui::showMessage(this,
-                                QStringLiteral("没有找到“旺铺-商品装修 - Google Chrome”浏览器窗口。\n"
-                                               "请先用谷歌浏览器打开并登录批量投放的详情装修页面。"),
+                                QStringLiteral("没有找到“%1”浏览器窗口。\n"
+                                               "请先用谷歌浏览器打开并登录批量投放的详情装修页面。")
+                                    .arg(fromUtf8(decoration::kTargetTitle)),
                                 QStringLiteral("未找到浏览器窗口"), ui::MessageIcon::Warning);
+                break;
+            case decoration::RunEnd::NotInFront:
+                setStatus(QStringLiteral("浏览器窗口无法切换到前台，完成 %1 页").arg(done));
+                ui::showMessage(this,
+                                QStringLiteral("无法把浏览器窗口切换到前台，已完成 %1 页。\n"
+                                               "请确认浏览器窗口没有最小化，然后重新开始。")
+                                    .arg(done),
+                                QStringLiteral("浏览器窗口不在前台"), ui::MessageIcon::Warning);
                 break;
             case decoration::RunEnd::WindowClosed:
                 setStatus(QStringLiteral("浏览器窗口已关闭，完成 %1 页").arg(done));

@@ -1,0 +1,480 @@
+#include "platform/file_descriptor.h"
+#include "platform/folder_replacement.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <random>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every hidden folder of a replacement starts with this. The replacement that made it holds a lock on it
+// (flock) while it runs, so a sweep can tell a killed run's folder from a running one's.
+constexpr std::string_view kHiddenPrefix = ".varrow-replace-";
+
+std::function<int(ReplacementStep)>& faultForTests() {
+    static std::function<int(ReplacementStep)> fault;
+    return fault;
+}
+
+// Runs one step's system call, unless a test makes that step fail: -1 with errno set on failure.
+template <class Call> int runStep(ReplacementStep step, Call call) {
+    if (const auto& fault = faultForTests(); fault) {
+        if (const int error = fault(step); error != 0) {
+            errno = error;
+            return -1;
+        }
+    }
+    return call();
+}
+
+using Kind = FolderError::Kind;
+
+std::unexpected<FolderError> failure(Kind kind, const fs::path& path, int error) {
+    return std::unexpected(FolderError{kind, path, error});
+}
+
+std::string hiddenName() {
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    char suffix[20];
+    std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(generator()));
+    return std::string(kHiddenPrefix) + suffix;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether `name` in `folder` still is the folder open as `opened` (nobody removed or replaced it).
+bool stillNamed(int folder, const std::string& name, int opened) {
+    struct stat byName {};
+    struct stat byDescriptor {};
+    return ::fstatat(folder, name.c_str(), &byName, AT_SYMLINK_NOFOLLOW) == 0 &&
+           ::fstat(opened, &byDescriptor) == 0 && sameFile(byName, byDescriptor);
+}
+
+struct Entry {
+    std::string name;
+    bool isFolder = false;
+    bool isFileOrLink = false;
+};
+
+// The entries of a folder, read through a descriptor of its own so `folder` stays as it is.
+std::expected<std::vector<Entry>, int> entriesOf(int folder) {
+    const int copy = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (copy < 0)
+        return std::unexpected(errno);
+    DIR* directory = ::fdopendir(copy);
+    if (!directory) {
+        const int error = errno;
+        ::close(copy);
+        return std::unexpected(error);
+    }
+    std::vector<Entry> entries;
+    errno = 0;
+    while (const dirent* found = ::readdir(directory)) {
+        const std::string_view name = found->d_name;
+        if (name == "." || name == "..")
+            continue;
+        Entry entry{std::string(name)};
+        unsigned char type = found->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat status {};
+            if (::fstatat(folder, entry.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+                type = S_ISDIR(status.st_mode)   ? DT_DIR
+                       : S_ISREG(status.st_mode) ? DT_REG
+                       : S_ISLNK(status.st_mode) ? DT_LNK
+                                                 : DT_UNKNOWN;
+        }
+        entry.isFolder = type == DT_DIR;
+        entry.isFileOrLink = type == DT_REG || type == DT_LNK;
+        entries.push_back(std::move(entry));
+        errno = 0;
+    }
+    const int error = errno;
+    ::closedir(directory);
+    if (error != 0)
+        return std::unexpected(error);
+    return entries;
+}
+
+// Removes the files in the folder open as `folder`, then the folder itself by its name in `parent`.
+// Subfolders are never removed (no replacement makes one), and neither is a folder that still holds one.
+void removeFolderOfFiles(int parent, const std::string& name, int folder) {
+    if (const auto entries = entriesOf(folder))
+        for (const Entry& entry : *entries)
+            if (!entry.isFolder)
+                ::unlinkat(folder, entry.name.c_str(), 0);
+    ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+}
+
+// Where the file system has no exchange of two names (or no refusal to replace), the plain renames are
+// the way. Any other error is a real one.
+bool unsupportedFlags(int error) {
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+// renameat2 exchanging the two names, or refusing to replace the second; a system without it gives ENOSYS.
+enum class RenameFlag { Exchange, NoReplace };
+int renameWith(int folder, const std::string& from, const std::string& to, RenameFlag flag) {
+#if defined(RENAME_EXCHANGE) && defined(RENAME_NOREPLACE)
+    return ::renameat2(folder, from.c_str(), folder, to.c_str(),
+                       flag == RenameFlag::Exchange ? RENAME_EXCHANGE : RENAME_NOREPLACE);
+#else
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+int renameIn(int folder, const std::string& from, const std::string& to) {
+    return ::renameat(folder, from.c_str(), folder, to.c_str());
+}
+
+// The target with every symbolic link on its way followed, in a folder that exists (made when missing).
+std::expected<fs::path, FolderError> resolvedTarget(const fs::path& given) {
+    std::error_code error;
+    const auto normal = [](fs::path path) {
+        path = path.lexically_normal();
+        return path.has_filename() ? path : path.parent_path();
+    };
+    fs::path path = normal(fs::absolute(given, error));
+    if (error)
+        return failure(Kind::CannotCreate, given, error.value());
+    for (int hops = 0; fs::is_symlink(fs::symlink_status(path, error)); ++hops) {
+        if (hops == 40)
+            return failure(Kind::NotAFolder, given, ELOOP);
+        const fs::path next = fs::read_symlink(path, error);
+        if (error)
+            return failure(Kind::NotAFolder, given, error.value());
+        path = normal(next.is_absolute() ? next : path.parent_path() / next);
+    }
+    if (!path.has_filename() || path == path.root_path())
+        return failure(Kind::CannotReplace, given, EBUSY);
+    fs::create_directories(path.parent_path(), error);
+    if (error)
+        return failure(Kind::CannotCreate, given, error.value());
+    const fs::path parent = fs::canonical(path.parent_path(), error);
+    if (error)
+        return failure(Kind::CannotCreate, given, error.value());
+    return parent / path.filename();
+}
+
+// The working directory, or a folder above it, would leave the shell that started us in a removed folder.
+bool holdsWorkingDirectory(const fs::path& target) {
+    std::error_code error;
+    const fs::path working = fs::current_path(error);
+    if (error)
+        return false;
+    const auto [targetEnd, workingEnd] =
+        std::mismatch(target.begin(), target.end(), working.begin(), working.end());
+    return targetEnd == target.end();
+}
+
+} // namespace
+
+struct FolderReplacement::State {
+    fs::path shown; // the folder as the caller named it, for the errors
+    fs::path target;
+    std::string targetName;
+    FileDescriptor parent;
+    std::string hiddenName;           // the new folder's name until it takes the target's
+    FileDescriptor folder;            // the new folder, locked while the replacement runs
+    bool hiddenHoldsNew = true;       // the hidden name still names the new folder
+    std::vector<std::string> names;   // files of the new set
+    std::vector<FileDescriptor> open; // ... written, flushed in commit
+    std::vector<std::string> carried; // entries of the old folder linked into the new one
+
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State() {
+        if (hiddenHoldsNew && folder.get() >= 0)
+            removeFolderOfFiles(parent.get(), hiddenName, folder.get());
+    }
+
+    void dropCarried() {
+        for (const std::string& name : carried)
+            ::unlinkat(folder.get(), name.c_str(), 0);
+        carried.clear();
+    }
+
+    // Links the old folder's own entries into the new one and gives the new folder the old one's
+    // permissions (and owner where allowed).
+    std::expected<void, FolderError> carryFrom(int old) {
+        const auto entries = entriesOf(old);
+        if (!entries)
+            return failure(Kind::CannotReplace, shown, entries.error());
+        for (const Entry& entry : *entries) {
+            const fs::path path = shown / entry.name;
+            const bool named = std::find(names.begin(), names.end(), entry.name) != names.end();
+            if (named && !entry.isFileOrLink)
+                return failure(Kind::NotAFile, path, 0);
+            if (named)
+                continue;
+            if (entry.isFolder)
+                return failure(Kind::HoldsAFolder, path, 0);
+            if (runStep(ReplacementStep::CarryEntry, [&] {
+                    return ::linkat(old, entry.name.c_str(), folder.get(), entry.name.c_str(), 0);
+                }) != 0)
+                return failure(Kind::CannotReplace, path, errno);
+            carried.push_back(entry.name);
+        }
+        struct stat status {};
+        if (::fstat(old, &status) == 0) {
+            ::fchmod(folder.get(), status.st_mode & 07777);
+            if (::fchown(folder.get(), status.st_uid, status.st_gid) != 0) {
+                // Another owner's folder: the new one stays ours, with the same permission bits.
+            }
+        }
+        return {};
+    }
+};
+
+FolderReplacement::FolderReplacement(std::unique_ptr<State> state) : m_state(std::move(state)) {}
+FolderReplacement::FolderReplacement(FolderReplacement&&) noexcept = default;
+FolderReplacement& FolderReplacement::operator=(FolderReplacement&&) noexcept = default;
+FolderReplacement::~FolderReplacement() = default;
+
+std::expected<FolderReplacement, FolderError> FolderReplacement::begin(const fs::path& given) {
+    auto target = resolvedTarget(given);
+    if (!target)
+        return std::unexpected(std::move(target.error()));
+    if (holdsWorkingDirectory(*target))
+        return failure(Kind::CannotReplace, given, EBUSY);
+
+    auto state = std::make_unique<State>();
+    state->shown = given;
+    state->target = *target;
+    state->targetName = target->filename().string();
+    state->parent = FileDescriptor(::open(target->parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (state->parent.get() < 0)
+        return failure(Kind::CannotCreate, given, errno);
+    struct stat existing {};
+    if (::fstatat(state->parent.get(), state->targetName.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISDIR(existing.st_mode))
+        return failure(Kind::NotAFolder, given, 0);
+
+    const int parent = state->parent.get();
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const std::string name = hiddenName();
+        if (runStep(ReplacementStep::MakeFolder, [&] { return ::mkdirat(parent, name.c_str(), 0777); }) !=
+            0) {
+            if (errno == EEXIST)
+                continue;
+            return failure(Kind::CannotCreate, given, errno);
+        }
+        FileDescriptor folder(
+            ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (folder.get() < 0) {
+            const int error = errno;
+            ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+            return failure(Kind::CannotCreate, given, error);
+        }
+        // A sweep that locked the new folder first is removing it: start again under another name. Where
+        // the file system has no locks, the folder goes on unlocked.
+        if (::flock(folder.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+            continue;
+        if (!stillNamed(parent, name, folder.get()))
+            continue;
+        state->hiddenName = name;
+        state->folder = std::move(folder);
+        return FolderReplacement(std::move(state));
+    }
+    return failure(Kind::CannotCreate, given, EEXIST);
+}
+
+const fs::path& FolderReplacement::target() const {
+    return m_state->target;
+}
+
+std::expected<void, FolderError> FolderReplacement::addFile(const fs::path& name, std::string_view bytes) {
+    State& state = *m_state;
+    const fs::path path = state.shown / name;
+    const std::string plain = name.string();
+    if (name.has_parent_path() || plain.empty() || plain == "." || plain == "..")
+        return failure(Kind::CannotWrite, path, EINVAL);
+    FileDescriptor file(runStep(ReplacementStep::WriteFile, [&] {
+        return ::openat(state.folder.get(), plain.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    }));
+    if (file.get() < 0)
+        return failure(Kind::CannotWrite, path, errno);
+    for (std::size_t written = 0; written < bytes.size();) {
+        const ssize_t put = ::write(file.get(), bytes.data() + written, bytes.size() - written);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0) {
+            const int error = errno;
+            ::unlinkat(state.folder.get(), plain.c_str(), 0);
+            return failure(Kind::CannotWrite, path, error);
+        }
+        written += static_cast<std::size_t>(put);
+    }
+#ifdef SYNC_FILE_RANGE_WRITE
+    // The disk starts on the file now, while the others are written; commit then waits for it.
+    ::sync_file_range(file.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+    state.names.push_back(plain);
+    state.open.push_back(std::move(file));
+    return {};
+}
+
+std::expected<fs::path, FolderError> FolderReplacement::commit() {
+    State& state = *m_state;
+    const int parent = state.parent.get();
+    const int folder = state.folder.get();
+    for (std::size_t i = 0; i < state.open.size(); ++i)
+        if (runStep(ReplacementStep::FlushFile, [&] { return ::fsync(state.open[i].get()); }) != 0)
+            return failure(Kind::CannotWrite, state.shown / state.names[i], errno);
+    state.open.clear();
+
+    // Another save of the same folder may make or remove the target meanwhile: then the step is taken again
+    // on what is there now.
+    std::string oldName; // where the old folder is once the new one has its place
+    bool exchanged = false;
+    FileDescriptor old; // open (and, when it steps aside, locked) until the replacement ends
+    for (int attempt = 0;; ++attempt) {
+        const bool lastAttempt = attempt == 3;
+        state.dropCarried();
+        const int opened =
+            ::openat(parent, state.targetName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int openError = errno;
+        old = FileDescriptor(opened);
+        if (opened < 0 && openError != ENOENT)
+            return openError == ELOOP || openError == ENOTDIR
+                       ? failure(Kind::NotAFolder, state.shown, 0)
+                       : failure(Kind::CannotReplace, state.shown, openError);
+        if (old.get() >= 0) {
+            // A folder its owner made read-only is kept as it is.
+            if (::faccessat(parent, state.targetName.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+                return failure(Kind::CannotWrite, state.shown, errno);
+            if (auto carried = state.carryFrom(old.get()); !carried) {
+                state.dropCarried();
+                return std::unexpected(std::move(carried.error()));
+            }
+        }
+        if (runStep(ReplacementStep::FlushFolder, [&] { return ::fsync(folder); }) != 0) {
+            const int error = errno;
+            state.dropCarried();
+            return failure(Kind::CannotWrite, state.shown, error);
+        }
+
+        if (old.get() < 0) {
+            // The first set: the new folder takes the free name, unless a folder appeared there meanwhile.
+            int placed = runStep(ReplacementStep::PutInPlace, [&] {
+                return renameWith(parent, state.hiddenName, state.targetName, RenameFlag::NoReplace);
+            });
+            if (placed != 0 && unsupportedFlags(errno))
+                placed = renameIn(parent, state.hiddenName, state.targetName);
+            if (placed == 0)
+                break;
+            if ((errno == EEXIST || errno == ENOTEMPTY) && !lastAttempt)
+                continue;
+            return failure(Kind::CannotReplace, state.shown, errno);
+        }
+
+        if (runStep(ReplacementStep::Exchange, [&] {
+                return renameWith(parent, state.hiddenName, state.targetName, RenameFlag::Exchange);
+            }) == 0) {
+            exchanged = true;
+            oldName = state.hiddenName;
+            break;
+        }
+        if (errno == ENOENT && !lastAttempt)
+            continue;
+        if (!unsupportedFlags(errno))
+            return failure(Kind::CannotReplace, state.shown, errno);
+
+        // No exchange on this file system: the old folder steps aside under a hidden name of its own, locked
+        // so that no sweep takes it while it may still have to come back, and the new one takes its name.
+        ::flock(old.get(), LOCK_EX | LOCK_NB);
+        const std::string aside = hiddenName();
+        if (runStep(ReplacementStep::Displace, [&] { return renameIn(parent, state.targetName, aside); }) !=
+            0) {
+            if (errno == ENOENT && !lastAttempt)
+                continue;
+            return failure(Kind::CannotReplace, state.shown, errno);
+        }
+        if (runStep(ReplacementStep::PutInPlace,
+                    [&] { return renameIn(parent, state.hiddenName, state.targetName); }) != 0) {
+            const int error = errno;
+            renameIn(parent, aside, state.targetName);
+            state.dropCarried();
+            return failure(Kind::CannotReplace, state.shown, error);
+        }
+        oldName = aside;
+        break;
+    }
+    state.hiddenHoldsNew = false;
+
+    if (runStep(ReplacementStep::FlushParent, [&] { return ::fsync(parent); }) != 0) {
+        // Not on disk for sure: the old set goes back to its place, so a failure leaves what was there.
+        const int error = errno;
+        if (exchanged) {
+            state.hiddenHoldsNew =
+                renameWith(parent, state.hiddenName, state.targetName, RenameFlag::Exchange) == 0;
+        } else if (renameIn(parent, state.targetName, state.hiddenName) == 0) {
+            state.hiddenHoldsNew = true;
+            if (!oldName.empty() && renameIn(parent, oldName, state.targetName) != 0) {
+                state.hiddenHoldsNew = renameIn(parent, state.hiddenName, state.targetName) != 0;
+            }
+        }
+        if (!state.hiddenHoldsNew && !oldName.empty()) {
+            // The new set stayed in place after all; the old one is what is left over.
+            if (FileDescriptor oldFolder(
+                    ::openat(parent, oldName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+                oldFolder.get() >= 0)
+                removeFolderOfFiles(parent, oldName, oldFolder.get());
+        }
+        state.dropCarried();
+        return failure(Kind::CannotWrite, state.shown, error);
+    }
+
+    // The new set is in place and on disk. Removing the old folder is tidying up: if it fails, the folder
+    // stays under its hidden name, unlocked, and the next sweep of this parent removes it.
+    if (!oldName.empty()) {
+        FileDescriptor oldFolder(
+            ::openat(parent, oldName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (oldFolder.get() >= 0 && runStep(ReplacementStep::RemoveOld, [] { return 0; }) == 0)
+            removeFolderOfFiles(parent, oldName, oldFolder.get());
+    }
+    state.carried.clear();
+    return state.target;
+}
+
+void removeAbandonedReplacements(const fs::path& parent) {
+    const FileDescriptor folder(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0)
+        return;
+    const auto entries = entriesOf(folder.get());
+    if (!entries)
+        return;
+    for (const Entry& entry : *entries) {
+        if (!entry.isFolder || !entry.name.starts_with(kHiddenPrefix))
+            continue;
+        const FileDescriptor hidden(
+            ::openat(folder.get(), entry.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        // A running replacement holds its lock; where locks are not available nothing can be told apart,
+        // and nothing is removed.
+        if (hidden.get() < 0 || ::flock(hidden.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        if (stillNamed(folder.get(), entry.name, hidden.get()))
+            removeFolderOfFiles(folder.get(), entry.name, hidden.get());
+    }
+}
+
+void setReplacementFaultForTests(std::function<int(ReplacementStep)> fault) {
+    faultForTests() = std::move(fault);
+}
+
+} // namespace platform
