@@ -172,6 +172,21 @@ TEST_F(DecorationPanelTest, ADefaultStepFileThatCannotBeWrittenIsNamedWithTheRea
     }
 }
 
+TEST_F(DecorationPanelTest, AnOutputFolderThatCannotBeMadeIsSaidAndNothingStarts) {
+    ScopedRunDirectory runDirectory;
+    const std::filesystem::path unreachable = runDirectory.path() / "outputs";
+    std::filesystem::permissions(runDirectory.path(),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const EnvironmentGuard unreachableRunDirectory("VARROW_RUN_DIR", unreachable.string());
+    find<QPushButton>("按钮10")->click();
+    ASSERT_EQ(m_messages.messages().size(), 1u);
+    EXPECT_EQ(m_messages.last().icon, ui::MessageIcon::Error);
+    EXPECT_EQ(m_messages.last().text,
+              QString::fromStdString("无法创建输出文件夹“" + unreachable.string() + "”（没有访问权限）。"));
+    EXPECT_FALSE(m_panel->isRunning());
+    EXPECT_FALSE(std::filesystem::exists(unreachable));
+}
+
 TEST_F(DecorationPanelTest, WithoutADesktopHotkeysAreQuietAndStartSaysWhy) {
     ScopedRunDirectory runDirectory;
     EnvironmentGuard noDisplay("DISPLAY", std::nullopt);
