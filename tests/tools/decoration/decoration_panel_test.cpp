@@ -142,8 +142,8 @@ TEST_F(DecorationPanelTest, ADefaultStepFileThatCannotBeWrittenIsNamedWithTheRea
         QString reason;
     };
     const Row rows[] = {
+        // A missing run folder is made on first use, so only a folder the user may not write is left.
         {"read-only run folder", true, QStringLiteral("没有访问权限")},
-        {"run folder gone", false, QStringLiteral("文件或文件夹不存在")},
     };
     EnvironmentGuard noDisplay("DISPLAY", std::nullopt); // the run itself ends at once for want of a desktop
     for (const Row& row : rows) {
