@@ -27,6 +27,8 @@ int main(int argc, char* argv[]) {
 
     QApplication application(argc, argv);
     installChineseTexts(application);
+    // Names the installed menu entry, so a desktop shows its icon for the program's windows.
+    QGuiApplication::setDesktopFileName(QStringLiteral("cn.varrow.toolbox"));
     // The floating window is a tool window; hiding it for the main window must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
     applySkin(application);

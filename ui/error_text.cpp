@@ -81,6 +81,10 @@ std::string fileErrorText(const platform::FileError& error, const std::filesyste
     return withReason("文件“" + shownPath(file) + "”出错", error.systemError);
 }
 
+std::string runDirectoryErrorText(const platform::RunDirectoryError& error) {
+    return withReason("无法创建输出文件夹“" + shownPath(error.folder) + "”", error.systemError);
+}
+
 std::string importErrorText(const links::ImportError& error, const std::string& path) {
     switch (error.failure) {
     case links::ImportFailure::CannotOpen:

@@ -5,6 +5,7 @@
 // knows, and a system error number becomes a Chinese reason, never the system's English text.
 
 #include "platform/files.h"
+#include "platform/run_directory.h"
 #include "tools/channel_qr/channel_pictures.h"
 #include "tools/links/id_import.h"
 #include "tools/links/link_workbook.h"
@@ -26,6 +27,9 @@ std::string shownPath(const std::filesystem::path& path);
 
 /// A failed read or write of `file`.
 std::string fileErrorText(const platform::FileError& error, const std::filesystem::path& file);
+
+/// An output folder (the run directory) that could not be made.
+std::string runDirectoryErrorText(const platform::RunDirectoryError& error);
 
 /// A failed import of `path` (empty for a cancelled one).
 std::string importErrorText(const links::ImportError& error, const std::string& path);

@@ -23,7 +23,8 @@ constexpr const char* kHelp = R"(用法：varrow-toolbox channel-qr [-o 目录] 
 
 为每个商品ID生成十个淘系渠道二维码，图片与界面里“保存二维码到本地”保存的完全相同。
 只有一个ID时图片直接写入“目录”；有多个ID时写入“目录/商品ID/”。
-  -o, --output 目录        输出目录（默认当前目录下的“生成的渠道码”）
+  -o, --output 目录        输出目录（默认是运行目录里的“生成的渠道码”，与界面保存的位置相同；
+                           varrow-toolbox --help 显示运行目录）
   -i, --input 商品ID文件   从文件读取商品ID（每行一个，规则与导入商品ID相同；空行跳过）
   -h, --help               显示本说明
 )";
@@ -63,8 +64,10 @@ int runChannelQr(const std::vector<std::string>& arguments, Console& console) {
             }
     }
 
-    const std::filesystem::path output =
-        options->value("output").value_or(std::string(channel_qr::kOutputDirectoryName));
+    const auto chosen = chosenOutput(*options, channel_qr::kOutputDirectoryName, kCommand, console);
+    if (!chosen)
+        return chosen.error();
+    const std::filesystem::path& output = *chosen;
     const bool oneProduct = ids.size() == 1;
     // Many products share one parent folder: what killed runs left there is swept once, not per product.
     if (!oneProduct)
@@ -119,8 +122,10 @@ int runChannelQr(const std::vector<std::string>& arguments, Console& console) {
         work();
     }
 
-    if (failedIds.empty())
+    if (failedIds.empty()) {
+        reportSaved(console, output);
         return kSuccess;
+    }
     // A lone product's failure has said it all; a batch ends by naming every ID that failed.
     if (!oneProduct) {
         std::string names;

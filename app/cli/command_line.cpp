@@ -1,5 +1,8 @@
 #include "app/cli/command_line.h"
 
+#include "platform/run_directory.h"
+#include "ui/error_text.h"
+
 #include <ostream>
 
 namespace cli {
@@ -17,6 +20,10 @@ constexpr const char* kUsage = R"(用法：varrow-toolbox [子命令 [参数…]
   varrow-toolbox <子命令> --help   查看子命令的用法
   varrow-toolbox --version          显示版本
 
+不用 -o 指定输出时，结果写入运行目录，与图形界面保存的位置相同：程序所在的文件夹可写时
+（便携版）就是这个文件夹，否则是“文档”文件夹下的“Varrow电商综合工具箱”（第一次使用时创建）；
+环境变量 VARROW_RUN_DIR 可以另行指定。-o 给出的相对路径从当前目录算起。
+
 外部主机与令牌可以写在设置文件“服务设置.ini”里（Linux：~/.config/varrow-toolbox/），
 名称与环境变量 VARROW_* 相同；环境变量优先，两者都没有时使用内置的值。
 
@@ -30,6 +37,23 @@ void reportError(Console& console, const std::string& command, const std::string
     if (!command.empty())
         console.err << ' ' << command;
     console.err << ": " << message << '\n';
+}
+
+std::expected<std::filesystem::path, int> chosenOutput(const ParsedOptions& options,
+                                                       std::string_view defaultName,
+                                                       const std::string& command, Console& console) {
+    if (const auto named = options.value("output"))
+        return std::filesystem::path(*named);
+    const auto directory = platform::runDirectory();
+    if (!directory) {
+        reportError(console, command, ui::runDirectoryErrorText(directory.error()));
+        return std::unexpected(kFailure);
+    }
+    return *directory / std::filesystem::path(std::u8string(defaultName.begin(), defaultName.end()));
+}
+
+void reportSaved(Console& console, const std::filesystem::path& path) {
+    console.out << "已保存到 " << path.string() << '\n';
 }
 
 std::expected<ParsedOptions, int> parseCommand(const std::vector<std::string>& arguments,
@@ -50,7 +74,7 @@ std::expected<ParsedOptions, int> parseCommand(const std::vector<std::string>& a
 
 int run(const std::vector<std::string>& words, Console& console) {
     if (words.empty() || words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
-        console.out << kUsage;
+        console.out << kUsage << "现在的运行目录：" << platform::runDirectoryLocation().string() << '\n';
         return kSuccess;
     }
     if (words[0] == "--version" || words[0] == "-V") {

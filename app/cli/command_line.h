@@ -4,8 +4,10 @@
 #include "qr/qr_module.h"
 
 #include <expected>
+#include <filesystem>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cli {
@@ -35,6 +37,16 @@ std::expected<ParsedOptions, int> parseCommand(const std::vector<std::string>& a
                                                const std::vector<OptionSpec>& options,
                                                const std::string& command, const char* help,
                                                Console& console);
+
+/// Where a sub-command writes: its -o/--output value, else `defaultName` in the run directory, the folder
+/// the windows save into (created on first use). Returns the exit code to end with when that folder
+/// cannot be made, after saying why.
+std::expected<std::filesystem::path, int> chosenOutput(const ParsedOptions& options,
+                                                       std::string_view defaultName,
+                                                       const std::string& command, Console& console);
+
+/// Tells the user where the outputs went: one line on the normal output.
+void reportSaved(Console& console, const std::filesystem::path& path);
 
 /// A QR module report as one line: its title, class, method and message.
 std::string reportOnOneLine(const qr::ErrorReport& report);

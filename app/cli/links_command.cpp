@@ -18,7 +18,8 @@ constexpr const char* kHelp =
 
 按导入商品ID的规则读取文件（每行一个ID），生成所选平台的商品链接，并按导出商品链接的格式写成工作簿。
   -m, --market douyin|taobao|pinduoduo   生成哪个平台的链接（抖店、淘宝、拼多多；必填）
-  -o, --output 输出.xlsx                  工作簿文件（默认当前目录下的“商品链接.xlsx”）
+  -o, --output 输出.xlsx                  工作簿文件（默认是运行目录里的“商品链接.xlsx”，
+                                          与界面导出的位置相同；varrow-toolbox --help 显示运行目录）
   -h, --help                              显示本说明
 )";
 
@@ -55,8 +56,6 @@ int runLinks(const std::vector<std::string>& arguments, Console& console) {
         return kUsageError;
     }
     const std::filesystem::path idFile = options->positional.front();
-    const std::filesystem::path output =
-        options->value("output").value_or(std::string(links::kWorkbookFileName));
 
     links::LinkRows rows;
     auto link = links::linkTemplateFor(*marketplace); // the command offers only marketplaces with links
@@ -80,6 +79,10 @@ int runLinks(const std::vector<std::string>& arguments, Console& console) {
         reportError(console, kCommand, "没有内容：文件 " + idFile.string() + " 中没有商品ID");
         return kFailure;
     }
+    const auto chosen = chosenOutput(*options, links::kWorkbookFileName, kCommand, console);
+    if (!chosen)
+        return chosen.error();
+    const std::filesystem::path& output = *chosen;
     ProgressLine progress(console.err, console.showProgress, "导出工作簿");
     links::TaskObserver observer;
     observer.progress = [&](std::uint64_t done, std::uint64_t total) { progress.update(done, total); };
@@ -87,6 +90,7 @@ int runLinks(const std::vector<std::string>& arguments, Console& console) {
         reportError(console, kCommand, ui::exportErrorText(written.error(), output));
         return kFailure;
     }
+    reportSaved(console, output);
     return kSuccess;
 }
 

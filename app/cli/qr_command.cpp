@@ -11,12 +11,16 @@ namespace {
 
 constexpr const char* kCommand = "qr";
 
-constexpr const char* kHelp = R"(用法：varrow-toolbox qr [-l L|M|Q|H] [-s 宽x高] -o 文件 文字
+// Where a code goes when -o names no file: into the run directory, as the other outputs do.
+constexpr std::string_view kDefaultFileName = "二维码.bmp";
+
+constexpr const char* kHelp = R"(用法：varrow-toolbox qr [-l L|M|Q|H] [-s 宽x高] [-o 文件] 文字
 
 把“文字”编码成二维码，写成与渠道二维码工具相同的 BMP 图片。
   -l, --level L|M|Q|H     容错等级（默认 L）
   -s, --size 宽x高         图片尺寸，单位像素（默认 200x200）
-  -o, --output 文件        输出的图片文件（必填）
+  -o, --output 文件        输出的图片文件（默认是运行目录里的“二维码.bmp”；
+                           varrow-toolbox --help 显示运行目录）
   -h, --help               显示本说明
 )";
 
@@ -62,9 +66,8 @@ int runQr(const std::vector<std::string>& arguments, Console& console) {
             return kUsageError;
         }
     }
-    const auto output = options->value("output");
-    if (!output || output->empty()) {
-        reportError(console, kCommand, "缺少输出文件（-o 文件）");
+    if (options->value("output") == "") {
+        reportError(console, kCommand, "输出文件不能为空（-o 文件）");
         return kUsageError;
     }
     if (options->positional.size() != 1) {
@@ -78,11 +81,15 @@ int runQr(const std::vector<std::string>& arguments, Console& console) {
         reportError(console, kCommand, reportOnOneLine(*image.error));
         return kFailure;
     }
+    const auto output = chosenOutput(*options, kDefaultFileName, kCommand, console);
+    if (!output)
+        return output.error();
     const std::string_view bytes(reinterpret_cast<const char*>(image.bmp.data()), image.bmp.size());
     if (const auto written = platform::writeFileAtomically(*output, bytes); !written) {
         reportError(console, kCommand, ui::fileErrorText(written.error(), *output));
         return kFailure;
     }
+    reportSaved(console, *output);
     return kSuccess;
 }
 

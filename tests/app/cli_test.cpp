@@ -36,13 +36,17 @@ std::string quoted(const std::string& word) {
 
 class CommandLineTest : public testing::Test {
 protected:
-    /// Runs the program in the test's directory without a display.
-    RunResult run(const std::vector<std::string>& arguments) const {
+    /// Runs the program in the test's directory without a display, with its run directory in runDir().
+    RunResult run(const std::vector<std::string>& arguments) const { return runWith(runDir(), arguments); }
+
+    RunResult runWith(const fs::path& runDirectory, const std::vector<std::string>& arguments) const {
         const char* program = std::getenv("VARROW_TOOLBOX");
         EXPECT_NE(program, nullptr) << "VARROW_TOOLBOX names the executable";
         std::string command = "cd ";
         command += quoted(m_dir.string());
-        command += " && env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=none ";
+        command += " && env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=none VARROW_RUN_DIR=";
+        command += quoted(runDirectory.string());
+        command += ' ';
         command += quoted(program ? program : "false");
         for (const std::string& argument : arguments) {
             command += ' ';
@@ -62,6 +66,9 @@ protected:
         fs::remove(errFile);
         return result;
     }
+
+    /// Where outputs go when no -o is given; not the current directory, so the two cannot be confused.
+    fs::path runDir() const { return m_dir / "run"; }
 
     static std::vector<std::uint8_t> bytesOf(const fs::path& path) {
         const std::string content = platform::readWholeFile(path).value_or("");
@@ -100,6 +107,8 @@ TEST_F(CommandLineTest, VersionAndHelp) {
     EXPECT_EQ(help.exitCode, 0);
     for (const char* command : {"qr", "channel-qr", "links"})
         EXPECT_NE(help.out.find(command), std::string::npos) << command;
+    EXPECT_NE(help.out.find("现在的运行目录：" + runDir().string() + "\n"), std::string::npos) << help.out;
+    EXPECT_FALSE(fs::exists(runDir())) << "asking for help makes no folder";
     for (const char* command : {"qr", "channel-qr", "links"}) {
         const RunResult commandHelp = run({command, "--help"});
         EXPECT_EQ(commandHelp.exitCode, 0) << command;
@@ -119,6 +128,12 @@ TEST_F(CommandLineTest, QrWritesTheChannelToolsPicture) {
     ASSERT_EQ(run({"qr", "-l", "h", "-s", "301x150", "-o", "big.bmp", "VARROW"}).exitCode, 0);
     const qr::QrImage large = qr::CreateQrCode("VARROW", "H", 301, 150, 0xFFFFFF, 0);
     EXPECT_EQ(bytesOf(m_dir / "big.bmp"), large.bmp);
+
+    // Without -o the picture goes into the run directory, made on first use, and the user is told where.
+    const RunResult intoRunDir = run({"qr", text});
+    ASSERT_EQ(intoRunDir.exitCode, 0) << intoRunDir.err;
+    EXPECT_EQ(bytesOf(runDir() / "二维码.bmp"), expected.bmp);
+    EXPECT_EQ(intoRunDir.out, "已保存到 " + (runDir() / "二维码.bmp").string() + "\n");
 }
 
 TEST_F(CommandLineTest, QrMisuseAndFailures) {
@@ -128,7 +143,7 @@ TEST_F(CommandLineTest, QrMisuseAndFailures) {
         std::string inMessage;
     };
     const std::vector<Case> cases{
-        {{"qr", "text"}, 2, "-o"},
+        {{"qr", "-o", "", "text"}, 2, "-o"},
         {{"qr", "-o", "a.bmp"}, 2, "文字"},
         {{"qr", "-l", "X", "-o", "a.bmp", "text"}, 2, "L、M、Q、H"},
         {{"qr", "-s", "200", "-o", "a.bmp", "text"}, 2, "宽x高"},
@@ -148,10 +163,12 @@ TEST_F(CommandLineTest, QrMisuseAndFailures) {
 }
 
 TEST_F(CommandLineTest, ChannelQrSavesAsTheTabDoes) {
-    ASSERT_EQ(run({"channel-qr", " 1001 "}).exitCode, 0);
+    const RunResult result = run({"channel-qr", " 1001 "});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
     const auto pictures = channel_qr::generatePictures(channel_qr::channelLinks("1001").value());
     ASSERT_TRUE(pictures);
-    const fs::path directory = m_dir / "生成的渠道码";
+    const fs::path directory = runDir() / "生成的渠道码";
+    EXPECT_EQ(result.out, "已保存到 " + directory.string() + "\n");
     for (const channel_qr::ChannelPicture& picture : *pictures) {
         const auto written = bytesOf(directory / (picture.caption + ".jpg"));
         EXPECT_EQ(written, picture.bmp) << picture.caption;
@@ -218,8 +235,11 @@ TEST_F(CommandLineTest, ChannelQrIntoReadOnlyDirectoryFails) {
 
 TEST_F(CommandLineTest, LinksExportsTheWorkbook) {
     ASSERT_TRUE(platform::writeFileAtomically(m_dir / "ids.txt", "1234567890123456789\r\n\r\n42\r\n"));
-    ASSERT_EQ(run({"links", "-m", "taobao", "ids.txt"}).exitCode, 0);
-    const auto workbook = readWorkbook(m_dir / "商品链接.xlsx");
+    const RunResult result = run({"links", "-m", "taobao", "ids.txt"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "已保存到 " + (runDir() / "商品链接.xlsx").string() + "\n");
+    EXPECT_FALSE(fs::exists(m_dir / "商品链接.xlsx")) << "not into the current directory";
+    const auto workbook = readWorkbook(runDir() / "商品链接.xlsx");
     ASSERT_TRUE(workbook);
     EXPECT_EQ(workbook->cell(1, 1).value, "商品ID");
     EXPECT_EQ(workbook->cell(1, 2).value, "商品地址");
@@ -284,4 +304,23 @@ TEST_F(CommandLineTest, LinksMisuseAndFailures) {
     fs::permissions(m_dir, fs::perms::owner_all);
     EXPECT_EQ(locked.exitCode, 1);
     EXPECT_EQ(platform::readWholeFile(m_dir / "old.xlsx").value_or(""), "old workbook");
+}
+
+TEST_F(CommandLineTest, ARunDirectoryThatCannotBeMadeIsSaidAndNothingIsWritten) {
+    // The run directory lies in a folder nobody may write; the commands that would write there say so.
+    ASSERT_TRUE(platform::writeFileAtomically(m_dir / "ids.txt", "1\n"));
+    fs::create_directories(m_dir / "locked");
+    fs::permissions(m_dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    const fs::path unreachable = m_dir / "locked" / "run";
+    const std::string expected = "无法创建输出文件夹“" + unreachable.string() + "”（没有访问权限）。";
+    const std::vector<std::vector<std::string>> commands{
+        {"qr", "text"}, {"channel-qr", "1001"}, {"links", "-m", "taobao", "ids.txt"}};
+    for (const auto& arguments : commands) {
+        const RunResult result = runWith(unreachable, arguments);
+        EXPECT_EQ(result.exitCode, 1) << arguments.front();
+        EXPECT_NE(result.err.find(expected), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "") << arguments.front();
+    }
+    fs::permissions(m_dir / "locked", fs::perms::owner_all);
+    EXPECT_EQ(countFiles(m_dir / "locked"), 0u);
 }

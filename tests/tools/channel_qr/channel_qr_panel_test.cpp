@@ -1,6 +1,7 @@
 #include "tools/channel_qr/ui/channel_qr_panel.h"
 
 #include "background_jobs.h"
+#include "environment_guard.h"
 #include "message_recorder.h"
 #include "platform/files.h"
 #include "temporary_run_directory.h"
@@ -291,7 +292,9 @@ TEST_F(ChannelQrPanelTest, OneClickShowsTenCodesOfTheTrimmedIdAndSavingWritesThe
     EXPECT_TRUE(saveButton->isEnabled());
     ASSERT_EQ(m_messages.messages().size(), 1u);
     EXPECT_EQ(finished.size(), 1);
-    EXPECT_EQ(m_messages.last().text, QStringLiteral("二维码已经成功保存到程序运行目录"));
+    // The specified confirmation, and the folder on a line of its own.
+    EXPECT_EQ(m_messages.last().text, QStringLiteral("二维码已经成功保存到程序运行目录\n") +
+                                          QString::fromStdString(outputDir().string()));
     EXPECT_EQ(m_messages.last().caption, QStringLiteral("渠道码已经保存成功！"));
     EXPECT_EQ(savedFileCount(), kChannelCount);
     for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
@@ -365,6 +368,22 @@ TEST_F(ChannelQrPanelTest, SavingIntoAReadOnlyRunDirectoryReportsTheFailureOnly)
     EXPECT_TRUE(m_messages.last().text.contains(QStringLiteral("生成的渠道码")))
         << m_messages.last().text.toStdString();
     EXPECT_FALSE(fs::exists(outputDir()));
+}
+
+TEST_F(ChannelQrPanelTest, AnOutputFolderThatCannotBeMadeIsSaidBeforeAnythingIsWritten) {
+    generateFor(QStringLiteral("1001"));
+    const fs::path unreachable = runDir() / "locked" / "outputs";
+    fs::create_directory(runDir() / "locked");
+    fs::permissions(runDir() / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    const EnvironmentGuard unreachableRunDirectory("VARROW_RUN_DIR", unreachable.string());
+    clickSave();
+    fs::permissions(runDir() / "locked", fs::perms::owner_all);
+    ASSERT_EQ(m_messages.messages().size(), 1u);
+    EXPECT_EQ(m_messages.last().icon, ui::MessageIcon::Error);
+    EXPECT_EQ(m_messages.last().caption, QStringLiteral("保存失败"));
+    EXPECT_EQ(m_messages.last().text,
+              QString::fromStdString("无法创建输出文件夹“" + unreachable.string() + "”（没有访问权限）。"));
+    EXPECT_FALSE(fs::exists(unreachable));
 }
 
 TEST_F(ChannelQrPanelTest, AReadOnlyOutputFolderIsNamedInTheMessageAndKeptAsItWas) {

@@ -142,8 +142,8 @@ TEST_F(DecorationPanelTest, ADefaultStepFileThatCannotBeWrittenIsNamedWithTheRea
         QString reason;
     };
     const Row rows[] = {
+        // A missing run folder is made on first use, so only a folder the user may not write is left.
         {"read-only run folder", true, QStringLiteral("没有访问权限")},
-        {"run folder gone", false, QStringLiteral("文件或文件夹不存在")},
     };
     EnvironmentGuard noDisplay("DISPLAY", std::nullopt); // the run itself ends at once for want of a desktop
     for (const Row& row : rows) {
@@ -170,6 +170,21 @@ TEST_F(DecorationPanelTest, ADefaultStepFileThatCannotBeWrittenIsNamedWithTheRea
         EXPECT_FALSE(withoutFile.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))))
             << row.name << ": no system English, no other file: " << message.text.toStdString();
     }
+}
+
+TEST_F(DecorationPanelTest, AnOutputFolderThatCannotBeMadeIsSaidAndNothingStarts) {
+    ScopedRunDirectory runDirectory;
+    const std::filesystem::path unreachable = runDirectory.path() / "outputs";
+    std::filesystem::permissions(runDirectory.path(),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const EnvironmentGuard unreachableRunDirectory("VARROW_RUN_DIR", unreachable.string());
+    find<QPushButton>("按钮10")->click();
+    ASSERT_EQ(m_messages.messages().size(), 1u);
+    EXPECT_EQ(m_messages.last().icon, ui::MessageIcon::Error);
+    EXPECT_EQ(m_messages.last().text,
+              QString::fromStdString("无法创建输出文件夹“" + unreachable.string() + "”（没有访问权限）。"));
+    EXPECT_FALSE(m_panel->isRunning());
+    EXPECT_FALSE(std::filesystem::exists(unreachable));
 }
 
 TEST_F(DecorationPanelTest, WithoutADesktopHotkeysAreQuietAndStartSaysWhy) {

@@ -1,6 +1,7 @@
 #include "tools/links/ui/links_panel.h"
 
 #include "background_jobs.h"
+#include "environment_guard.h"
 #include "message_recorder.h"
 #include "net/endpoints.h"
 #include "temporary_run_directory.h"
@@ -72,6 +73,11 @@ protected:
 
     std::filesystem::path workbookPath() const {
         return m_runDirectory.path() / std::string(links::kWorkbookFileName);
+    }
+
+    // The specified confirmation, and the folder on a line of its own.
+    QString exportedMessage() const {
+        return text("导出成功！\n") + QString::fromStdString(m_runDirectory.path().string());
     }
 
     TemporaryRunDirectory m_runDirectory;
@@ -280,7 +286,7 @@ TEST_F(LinksPanelTest, ExportWritesTheListAndReadsBack) {
     importFile(m_files.write("ids.txt", "1234567890123456789\r\n\r\n1003\r\n"));
     exportAndWait();
     ASSERT_EQ(m_messages.messages().size(), 1u);
-    EXPECT_EQ(m_messages.last().text, text("导出成功！"));
+    EXPECT_EQ(m_messages.last().text, exportedMessage());
     EXPECT_EQ(m_messages.last().icon, ui::MessageIcon::Information);
     const auto workbook = readWorkbook(workbookPath());
     ASSERT_TRUE(workbook);
@@ -307,6 +313,26 @@ TEST_F(LinksPanelTest, FailedExportShowsTheCauseAndKeepsTheOldWorkbook) {
     EXPECT_EQ(TemporaryDirectory::read(workbookPath()), "old workbook");
 }
 
+TEST_F(LinksPanelTest, AnOutputFolderThatCannotBeMadeStopsTheExportButNotTheImport) {
+    const std::filesystem::path unreachable = m_runDirectory.path() / "locked" / "outputs";
+    std::filesystem::create_directory(m_runDirectory.path() / "locked");
+    ASSERT_EQ(::chmod((m_runDirectory.path() / "locked").c_str(), 0555), 0);
+    const EnvironmentGuard unreachableRunDirectory("VARROW_RUN_DIR", unreachable.string());
+
+    choose("单选框2");
+    importFile(m_files.write("ids.txt", "1\r\n2\r\n"));
+    EXPECT_EQ(m_dialogs, 1);
+    EXPECT_EQ(m_model->rowCount(), 2);
+    EXPECT_TRUE(m_messages.empty()) << "an import needs no output folder";
+
+    exportAndWait();
+    ASSERT_EQ(m_messages.messages().size(), 1u);
+    EXPECT_EQ(m_messages.last().icon, ui::MessageIcon::Error);
+    EXPECT_EQ(m_messages.last().text,
+              QString::fromStdString("无法创建输出文件夹“" + unreachable.string() + "”（没有访问权限）。"));
+    EXPECT_FALSE(std::filesystem::exists(unreachable));
+}
+
 TEST_F(LinksPanelTest, ExportWritesTheRowsAsTheyWereWhenItStarted) {
     std::string content;
     for (int i = 0; i < 5'000; ++i)
@@ -317,7 +343,7 @@ TEST_F(LinksPanelTest, ExportWritesTheRowsAsTheyWereWhenItStarted) {
     m_panel->exportLinks();
     m_panel->clearRows(); // while the export runs
     ASSERT_TRUE(finished.wait(60000));
-    EXPECT_EQ(m_messages.last().text, text("导出成功！"));
+    EXPECT_EQ(m_messages.last().text, exportedMessage());
     const auto workbook = readWorkbook(workbookPath(), 0);
     ASSERT_TRUE(workbook);
     ASSERT_EQ(workbook->rows.size(), 5'001u);

@@ -179,13 +179,19 @@ void ChannelQrPanel::save() {
 
     if (m_saving)
         return;
+    const auto directory = platform::runDirectory();
+    if (!directory) {
+        ui::showMessage(this, fromUtf8(ui::runDirectoryErrorText(directory.error())),
+                        QStringLiteral("保存失败"), ui::MessageIcon::Error);
+        return;
+    }
     // Ten files, each written through to the disk: on a slow or network disk that takes a while, so
     // it runs on a worker, from a copy that a newer generation cannot change.
     m_saving = true;
     m_saveButton->setEnabled(false);
     ui::runInBackground(
         this,
-        [pictures = m_completed->pictures, directory = platform::runDirectory()](ui::JobContext& context) {
+        [pictures = m_completed->pictures, directory = *directory](ui::JobContext& context) {
             // Quitting stops the save between files, so no temporary is left behind.
             return channel_qr::savePictures(directory, pictures,
                                             [&context] { return context.stopRequested(); });
@@ -202,7 +208,9 @@ void ChannelQrPanel::save() {
                                     QStringLiteral("保存失败"), ui::MessageIcon::Error);
                 return;
             }
-            ui::showMessage(this, QStringLiteral("二维码已经成功保存到程序运行目录"),
+            // The folder on a line of its own, so the user finds the pictures.
+            ui::showMessage(this,
+                            QStringLiteral("二维码已经成功保存到程序运行目录\n%1").arg(ui::fromPath(*saved)),
                             QStringLiteral("渠道码已经保存成功！"));
         });
 }

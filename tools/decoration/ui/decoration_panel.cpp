@@ -257,8 +257,14 @@ void DecorationPanel::start() {
                         ui::MessageIcon::Warning);
         return;
     }
+    const auto directory = platform::runDirectory();
+    if (!directory) {
+        ui::showMessage(this, fromUtf8(ui::runDirectoryErrorText(directory.error())),
+                        QStringLiteral("步骤文件有误"), ui::MessageIcon::Error);
+        return;
+    }
     const std::filesystem::path scriptPath =
-        platform::runDirectory() / ui::toPath(fromUtf8(decoration::kStepScriptFileName));
+        *directory / ui::toPath(fromUtf8(decoration::kStepScriptFileName));
     const auto loaded = decoration::loadStepScript(scriptPath);
     if (!loaded) {
         const bool unreadable = loaded.error().kind != decoration::ScriptError::Kind::Syntax &&

@@ -192,7 +192,9 @@ void LinksPanel::importIds() {
                         ui::MessageIcon::Error);
         return;
     }
-    const QString chosen = m_chooseFile(this, fromPath(platform::runDirectory()), idFileFilter());
+    // The dialog starts where the outputs go; an import does not need that folder, so one that cannot be
+    // made leaves the dialog where it would open anyway (an export says why).
+    const QString chosen = m_chooseFile(this, fromPath(platform::runDirectory().value_or(std::filesystem::path())), idFileFilter());
     // Cancelling keeps the rows the user already has.
     if (chosen.isEmpty())
         return;
@@ -276,9 +278,15 @@ void LinksPanel::exportLinks() {
                         ui::MessageIcon::Warning);
         return;
     }
+    const auto directory = platform::runDirectory();
+    if (!directory) {
+        ui::showMessage(this, ui::fromUtf8(ui::runDirectoryErrorText(directory.error())), {},
+                        ui::MessageIcon::Error);
+        return;
+    }
     // The workbook gets the list as it is now, whatever happens to the list while it is written.
     links::LinkRows rows = m_model->snapshot();
-    const std::filesystem::path target = platform::runDirectory() / std::string(links::kWorkbookFileName);
+    const std::filesystem::path target = *directory / std::string(links::kWorkbookFileName);
     ++m_exportsRunning;
     showProgress(QStringLiteral("正在导出 %p%"), 0);
     ui::runInBackground(
@@ -294,8 +302,9 @@ void LinksPanel::exportLinks() {
         [this, target](std::expected<void, links::ExportError> result) {
             --m_exportsRunning;
             updateProgressVisibility();
-            if (result)
-                ui::showMessage(this, QStringLiteral("导出成功！"), {}, ui::MessageIcon::Information);
+            if (result) // the folder on a line of its own, so the user finds the workbook
+                ui::showMessage(this, QStringLiteral("导出成功！\n%1").arg(fromPath(target.parent_path())),
+                                {}, ui::MessageIcon::Information);
             else if (result.error().failure != links::ExportFailure::Cancelled)
                 ui::showMessage(this, QString::fromStdString(ui::exportErrorText(result.error(), target)), {},
                                 ui::MessageIcon::Error);
