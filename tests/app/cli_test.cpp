@@ -261,13 +261,13 @@ TEST_F(CommandLineTest, TheServicesSettingsFileIsHonouredAndAValueThatCannotBeUs
     ASSERT_TRUE(platform::writeFileAtomically(m_dir / "ids.txt", "42\n"));
     const fs::path settings = writeSettings("VARROW_TAOBAO_ITEM_HOST=shop.settings.test\n");
     ASSERT_EQ(run({"links", "-m", "taobao", "ids.txt"}).exitCode, 0);
-    auto workbook = readWorkbook(m_dir / "商品链接.xlsx");
+    auto workbook = readWorkbook(runDir() / "商品链接.xlsx");
     ASSERT_TRUE(workbook);
     EXPECT_EQ(workbook->cell(2, 2).value, "https://shop.settings.test/item.htm?id=42");
     {
         const EnvironmentGuard variable("VARROW_TAOBAO_ITEM_HOST", "shop.environment.test");
         ASSERT_EQ(run({"links", "-m", "taobao", "ids.txt"}).exitCode, 0);
-        workbook = readWorkbook(m_dir / "商品链接.xlsx");
+        workbook = readWorkbook(runDir() / "商品链接.xlsx");
         ASSERT_TRUE(workbook);
         EXPECT_EQ(workbook->cell(2, 2).value, "https://shop.environment.test/item.htm?id=42");
     }
