@@ -3,6 +3,7 @@
 #include "app/service_settings.h"
 #include "app/shell/floating_window.h"
 #include "app/shell/skin.h"
+#include "platform/unfinished_writes.h"
 #include "qr/qr_module.h"
 #include "ui/background_job.h"
 
@@ -14,6 +15,8 @@
 #include <unistd.h>
 
 int main(int argc, char* argv[]) {
+    // Ctrl-C, a closed terminal or a logout must not leave half-written files beside the user's.
+    platform::removeTemporariesOnTerminationSignals();
     // The name decides the configuration folder; both front ends read the services' settings there.
     QCoreApplication::setApplicationName(QStringLiteral("varrow-toolbox"));
     loadServiceSettings();
@@ -41,8 +44,8 @@ int main(int argc, char* argv[]) {
 
     const int exitCode = application.exec();
     if (!ui::finishBackgroundJobs(2000)) {
-        // Jobs that write files stop on the quit request and remove their temporaries; what is left
-        // is a worker blocked in a slow network call, whose answer has nowhere to go any more.
+        // The temporaries of writes still running are gone by now (their files stay as they were);
+        // what runs on is a worker in a slow step, whose result has nowhere to go any more.
         std::quick_exit(exitCode);
     }
     return exitCode;

@@ -13,32 +13,21 @@ struct FileError {
     enum class Kind {
         CannotOpen,    ///< the file cannot be opened for reading
         CannotRead,    ///< reading it failed part-way
+        NotAFile,      ///< the name belongs to a folder, a device, a pipe or the like: left as it is
         CannotCreate,  ///< no new file can be made in the file's folder
         CannotWrite,   ///< writing or flushing the new content failed (a full disk, say)
         CannotReplace, ///< the finished content could not take the file's name
+        Stopped,       ///< the program is ending: the write was abandoned and the file left as it was
     };
     Kind kind = Kind::CannotWrite;
-    int systemError = 0; ///< errno of the failing call
+    int systemError = 0; ///< errno of the failing call (EISDIR for a folder that is NotAFile)
 };
 
-/// Reads a whole file.
+/// Reads a whole regular file (see FileReader: anything else is refused without blocking).
 std::expected<std::string, FileError> readWholeFile(const std::filesystem::path& path);
 
-/// Writes `bytes` to a temporary file beside `path` and renames it over `path`, so `path` holds either
-/// its old content or all of the new one, never a part.
+/// Gives `path` the content `bytes` through a FileReplacement: `path` holds either its old content or
+/// all of the new one, never a part, and nothing else is left behind.
 std::expected<void, FileError> writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
-
-/// A fresh temporary path beside `path` (same directory, so a rename over `path` is atomic), with a
-/// random suffix.
-std::filesystem::path temporaryPathBeside(const std::filesystem::path& path);
-
-/// The first half of writeFileAtomically, for replacing several files together: writes `bytes` into a
-/// new temporary file beside `path`, flushed to disk, and returns its name.
-std::expected<std::filesystem::path, FileError> writeTemporaryBeside(const std::filesystem::path& path,
-                                                                     std::string_view bytes);
-
-/// The second half: renames a finished temporary over `path`; on failure the temporary is removed.
-std::expected<void, FileError> putInPlace(const std::filesystem::path& temporary,
-                                          const std::filesystem::path& path);
 
 } // namespace platform

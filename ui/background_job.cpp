@@ -1,5 +1,7 @@
 #include "ui/background_job.h"
 
+#include "platform/unfinished_writes.h"
+
 #include <QCoreApplication>
 #include <QThreadPool>
 
@@ -73,7 +75,12 @@ bool waitForBackgroundJobs(int waitMilliseconds) {
 
 bool finishBackgroundJobs(int waitMilliseconds) {
     g_quitting = true;
-    return waitForBackgroundJobs(waitMilliseconds);
+    if (waitForBackgroundJobs(waitMilliseconds))
+        return true;
+    // A job still writing (a large workbook being packed, say) cannot be waited for: its temporary goes
+    // now, and its write fails, so ending the process leaves the user's files as they were.
+    platform::abandonUnfinishedWrites();
+    return false;
 }
 
 } // namespace ui

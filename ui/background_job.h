@@ -55,7 +55,8 @@ template <class Job, class Done> void runInBackground(QObject* receiver, Job job
 bool waitForBackgroundJobs(int waitMilliseconds);
 
 /// Called once when the event loop has ended: asks running jobs to stop and gives them a moment.
-/// Returns false when some job is still running afterwards (the caller then ends the process at once).
+/// Returns false when some job is still running afterwards: then the temporaries of the writes still in
+/// progress have been removed and those writes fail, and the caller ends the process at once.
 bool finishBackgroundJobs(int waitMilliseconds);
 
 } // namespace ui

@@ -63,6 +63,13 @@ std::string folderOf(const std::filesystem::path& file) {
     return file.parent_path().empty() ? "." : shownPath(file.parent_path());
 }
 
+// A name that belongs to a folder, a device or a pipe: such a thing is neither read nor replaced.
+std::string notAFileText(const std::string& shown, int systemError) {
+    if (systemError == EISDIR)
+        return "“" + shown + "”是一个文件夹，不是文件，没有读写它。";
+    return "“" + shown + "”不是普通文件（而是设备、管道之类），没有读写它。";
+}
+
 } // namespace
 
 std::string fileErrorText(const platform::FileError& error, const std::filesystem::path& file) {
@@ -77,6 +84,10 @@ std::string fileErrorText(const platform::FileError& error, const std::filesyste
         return withReason("写入文件“" + shownPath(file) + "”时出错", error.systemError);
     case platform::FileError::Kind::CannotReplace:
         return withReason("无法替换文件“" + shownPath(file) + "”", error.systemError);
+    case platform::FileError::Kind::NotAFile:
+        return notAFileText(shownPath(file), error.systemError);
+    case platform::FileError::Kind::Stopped:
+        return "程序正在退出，文件“" + shownPath(file) + "”保持原样。";
     }
     return withReason("文件“" + shownPath(file) + "”出错", error.systemError);
 }
@@ -106,6 +117,8 @@ std::string exportErrorText(const links::ExportError& error, const std::filesyst
     case links::ExportFailure::TooManyRows:
         return "导出失败：列表共有" + std::to_string(error.row) + "行，超过了工作表的上限" +
                std::to_string(links::kMaxWorkbookRows) + "行（另有一行标题）。";
+    case links::ExportFailure::NotAFile:
+        return "导出失败：" + notAFileText(file, error.systemError);
     case links::ExportFailure::CannotCreate:
         return withReason("导出失败：无法在文件夹“" + folderOf(target) + "”中创建文件", error.systemError);
     case links::ExportFailure::CellTooLong:

@@ -5,16 +5,22 @@
 #include "zbar_decoder.h"
 
 #include "environment_guard.h"
+#include "platform/file_replacement.h"
 #include "platform/files.h"
 #include "temporary_directory.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -90,6 +96,64 @@ protected:
     EnvironmentGuard m_configHome{"XDG_CONFIG_HOME", (m_scratch.path() / "config").string()};
 };
 
+// What stands in `directory` besides the named files: what a write in progress has there, or what a
+// killed one left.
+std::vector<fs::path> strayEntries(const fs::path& directory, const std::vector<std::string>& known) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(directory))
+        if (std::find(known.begin(), known.end(), entry.path().filename().string()) == known.end())
+            found.push_back(entry.path());
+    return found;
+}
+
+std::vector<std::string> namesIn(const fs::path& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Starts the program in `directory` without waiting for it; its output goes nowhere.
+pid_t startProgram(const fs::path& directory, const std::vector<std::string>& arguments) {
+    const char* program = std::getenv("VARROW_TOOLBOX");
+    const pid_t child = ::fork();
+    if (child != 0)
+        return child;
+    if (::chdir(directory.c_str()) != 0)
+        ::_exit(127);
+    const int nowhere = ::open("/dev/null", O_WRONLY);
+    ::dup2(nowhere, STDOUT_FILENO);
+    ::dup2(nowhere, STDERR_FILENO);
+    ::unsetenv("DISPLAY");
+    std::vector<char*> argv{const_cast<char*>("varrow-toolbox")};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program ? program : "/bin/false", argv.data());
+    ::_exit(127);
+}
+
+// Waits, with a generous deadline, until something besides the ID list appears in `directory`: the
+// export has begun to write.
+bool exportBegins(const fs::path& directory) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!strayEntries(directory, {"ids.txt"}).empty())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// An ID list whose workbook takes a while to write: long enough to be interrupted half-way.
+std::string longIdList() {
+    std::string ids;
+    for (int i = 0; i < 1'000'000; ++i)
+        ids += std::to_string(6'000'000'000'000 + i) + "\r\n";
+    return ids;
+}
+
 size_t countFiles(const fs::path& directory) {
     size_t count = 0;
     for (const auto& entry : fs::recursive_directory_iterator(directory))
@@ -151,8 +215,11 @@ TEST_F(CommandLineTest, QrMisuseAndFailures) {
         {{"qr", "--bogus", "-o", "a.bmp", "text"}, 2, "--bogus"},
         {{"qr", "-o", "a.bmp", "　 "}, 1, "没有编码内容"},
         {{"qr", "-o", "missing/dir/a.bmp", "text"}, 1, "missing/dir/a.bmp"},
+        {{"qr", "-o", "pipe", "text"}, 1, "“pipe”不是普通文件"},
+        {{"qr", "-o", ".", "text"}, 1, "是一个文件夹"},
         {{"nonsense"}, 2, "nonsense"},
     };
+    ASSERT_EQ(::mkfifo((m_dir / "pipe").c_str(), 0644), 0); // must stay a pipe, and nothing may wait on it
     for (const Case& c : cases) {
         const RunResult result = run(c.arguments);
         EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments.back();
@@ -160,6 +227,7 @@ TEST_F(CommandLineTest, QrMisuseAndFailures) {
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << "one line: " << result.err;
     }
     EXPECT_EQ(countFiles(m_dir), 0u) << "nothing half-written stays behind";
+    EXPECT_EQ(fs::symlink_status(m_dir / "pipe").type(), fs::file_type::fifo);
 }
 
 TEST_F(CommandLineTest, ChannelQrSavesAsTheTabDoes) {
@@ -323,4 +391,44 @@ TEST_F(CommandLineTest, ARunDirectoryThatCannotBeMadeIsSaidAndNothingIsWritten) 
     }
     fs::permissions(m_dir / "locked", fs::perms::owner_all);
     EXPECT_EQ(countFiles(m_dir / "locked"), 0u);
+}
+
+// Ctrl-C, a kill or a closed terminal in the middle of an export: the program ends as that signal ends
+// a program (a shell reports 130, 143, 129) and leaves nothing half-written behind.
+TEST_F(CommandLineTest, TerminationSignalsMidExportLeaveNoTemporary) {
+    m_directory.write("ids.txt", longIdList());
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        const pid_t program = startProgram(m_dir, {"links", "-m", "taobao", "-o", "out.xlsx", "ids.txt"});
+        ASSERT_GT(program, 0);
+        ASSERT_TRUE(exportBegins(m_dir));
+        ASSERT_EQ(::kill(program, signal), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(program, &status, 0), program);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << ": " << status;
+        EXPECT_EQ(namesIn(m_dir), std::vector<std::string>{"ids.txt"}) << signal;
+    }
+}
+
+// What kill -9 leaves is removed by the next save into the folder, while a save still running in
+// another program keeps its temporary.
+TEST_F(CommandLineTest, NextSaveRemovesWhatAKilledExportLeft) {
+    m_directory.write("ids.txt", longIdList());
+    const pid_t program = startProgram(m_dir, {"links", "-m", "taobao", "-o", "out.xlsx", "ids.txt"});
+    ASSERT_GT(program, 0);
+    ASSERT_TRUE(exportBegins(m_dir));
+    ASSERT_EQ(::kill(program, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(program, &status, 0), program);
+    const std::vector<fs::path> leftovers = strayEntries(m_dir, {"ids.txt"});
+    ASSERT_FALSE(leftovers.empty()) << "kill -9 leaves what it interrupted";
+
+    auto running = platform::FileReplacement::begin(m_dir / "running.bmp");
+    ASSERT_TRUE(running);
+    ASSERT_TRUE(running->write("written by a save still in progress"));
+    ASSERT_EQ(run({"qr", "-o", "code.bmp", "text"}).exitCode, 0);
+    for (const fs::path& leftover : leftovers)
+        EXPECT_FALSE(fs::exists(leftover)) << leftover;
+    EXPECT_EQ(strayEntries(m_dir, {"ids.txt", "code.bmp"}), std::vector<fs::path>{running->temporaryPath()});
+    ASSERT_TRUE(running->commit());
+    EXPECT_EQ(namesIn(m_dir), (std::vector<std::string>{"code.bmp", "ids.txt", "running.bmp"}));
 }

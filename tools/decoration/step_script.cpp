@@ -247,6 +247,8 @@ std::expected<LoadedSteps, ScriptError> loadStepScript(const std::filesystem::pa
     if (std::filesystem::file_size(path, error) > kMaxStepScriptBytes)
         return std::unexpected(ScriptError{ScriptError::Kind::TooLarge, 0, {}, 0});
     std::expected<std::string, platform::FileError> text = platform::readWholeFile(path);
+    if (!text && text.error().kind == platform::FileError::Kind::NotAFile)
+        return std::unexpected(ScriptError{ScriptError::Kind::NotAFile, 0, {}, 0});
     if (!text)
         return std::unexpected(ScriptError{ScriptError::Kind::Unreadable, 0, {}, text.error().systemError});
     std::expected<StepList, ScriptError> steps = parseStepScript(*text);

@@ -1,13 +1,11 @@
 #include "tools/links/link_workbook.h"
 
-#include "platform/files.h"
+#include "platform/file_replacement.h"
 
 #include <xlsxwriter.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 #include <utility>
 
 namespace links {
@@ -18,23 +16,6 @@ constexpr std::size_t kRowsBetweenChecks = 4096;
 std::unexpected<ExportError> failure(ExportFailure kind, int systemError = 0, std::size_t row = 0) {
     return std::unexpected(ExportError{kind, systemError, row});
 }
-
-// Removes the temporary workbook unless it was renamed into place.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(std::filesystem::path path) : m_path(std::move(path)) {}
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    ~TemporaryFile() {
-        if (!m_path.empty())
-            ::unlink(m_path.c_str());
-    }
-    const std::filesystem::path& path() const { return m_path; }
-    void keep() { m_path.clear(); }
-
-private:
-    std::filesystem::path m_path;
-};
 
 // Frees a workbook that is abandoned before workbook_close (which frees it itself).
 class OpenWorkbook {
@@ -72,16 +53,20 @@ std::expected<void, ExportError> checkCell(lxw_error result, std::size_t listRow
     return failure(ExportFailure::WriteFailed, errno, listRow);
 }
 
-std::expected<void, ExportError> syncFile(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return failure(ExportFailure::WriteFailed, errno);
-    const bool synced = ::fsync(fd) == 0;
-    const int error = errno;
-    ::close(fd);
-    if (!synced)
-        return failure(ExportFailure::WriteFailed, error);
-    return {};
+// The export's failure for a failed step of the file's replacement.
+std::unexpected<ExportError> replacementFailure(const platform::FileError& error) {
+    switch (error.kind) {
+    case platform::FileError::Kind::NotAFile:
+        return failure(ExportFailure::NotAFile, error.systemError);
+    case platform::FileError::Kind::CannotCreate:
+        return failure(ExportFailure::CannotCreate, error.systemError);
+    case platform::FileError::Kind::CannotReplace:
+        return failure(ExportFailure::CannotReplace, error.systemError);
+    case platform::FileError::Kind::Stopped:
+        return failure(ExportFailure::Cancelled);
+    default:
+        return failure(ExportFailure::WriteFailed, error.systemError);
+    }
 }
 
 } // namespace
@@ -92,26 +77,23 @@ std::expected<void, ExportError> writeLinkWorkbook(const std::filesystem::path& 
     if (count > kMaxWorkbookRows)
         return failure(ExportFailure::TooManyRows, 0, count);
 
-    // The library opens its output only when saving; claiming the name first reports an unwritable
-    // directory at once, with the system's reason.
-    TemporaryFile temporary(platform::temporaryPathBeside(target));
-    {
-        const int fd = ::open(temporary.path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            const int error = errno;
-            temporary.keep(); // not ours to remove
-            return failure(ExportFailure::CannotCreate, error);
-        }
-        ::close(fd);
-    }
+    // The library opens its output by name only when saving; the replacement's temporary is claimed
+    // first, which reports an unwritable directory (or a target that is no file) at once.
+    auto replacement = platform::FileReplacement::begin(target);
+    if (!replacement)
+        return replacementFailure(replacement.error());
+    const std::string temporary = replacement->temporaryPath().string();
 
-    // The library's own scratch files go beside the target too, so they share its disk and its fate.
-    std::string scratchDirectory =
-        target.has_parent_path() ? target.parent_path().string() : std::string(".");
+    // The library's own scratch files go beside the target too, so they share its disk and its fate, in
+    // a folder of the replacement's that goes with it, whatever ends the export.
+    auto scratch = replacement->scratchFolder();
+    if (!scratch)
+        return replacementFailure(scratch.error());
+    std::string scratchDirectory = scratch->string();
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.tmpdir = scratchDirectory.data();
-    OpenWorkbook workbook(workbook_new_opt(temporary.path().c_str(), &options));
+    OpenWorkbook workbook(workbook_new_opt(temporary.c_str(), &options));
     if (!workbook.get())
         return failure(ExportFailure::WriteFailed, errno);
     errno = 0;
@@ -165,11 +147,8 @@ std::expected<void, ExportError> writeLinkWorkbook(const std::filesystem::path& 
     errno = 0;
     if (const lxw_error closed = workbook.close(); closed != LXW_NO_ERROR)
         return failure(ExportFailure::WriteFailed, errno);
-    if (auto synced = syncFile(temporary.path()); !synced)
-        return synced;
-    if (::rename(temporary.path().c_str(), target.c_str()) != 0)
-        return failure(ExportFailure::CannotReplace, errno);
-    temporary.keep();
+    if (auto placed = replacement->commit(); !placed)
+        return replacementFailure(placed.error());
     observer.report(2 * static_cast<std::uint64_t>(count), 2 * static_cast<std::uint64_t>(count));
     return {};
 }

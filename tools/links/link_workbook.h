@@ -18,6 +18,7 @@ inline constexpr std::size_t kMaxWorkbookRows = 1'048'575;
 
 enum class ExportFailure {
     TooManyRows,   // more rows than a sheet holds (`row` is the number of rows)
+    NotAFile,      // the target is a folder, a device, a pipe or the like (EISDIR for a folder)
     CannotCreate,  // no file can be made in the target's directory (systemError tells why)
     CellTooLong,   // an ID or link beyond a cell's 32,767 characters (`row` is its list row, from 1)
     WriteFailed,   // writing or saving the workbook failed, e.g. the disk is full
@@ -32,9 +33,9 @@ struct ExportError {
 };
 
 /// Writes `rows` as a workbook: one sheet "Sheet1", A1 "商品ID", B1 "商品地址", then each row's ID and
-/// link, every value as text, in font 宋体 11. The workbook is built in a temporary file beside
-/// `target` and renamed over it only once complete, so on any failure `target` keeps its old content
-/// and no temporary file is left. Memory stays flat however many rows there are. Progress counts
+/// link, every value as text, in font 宋体 11. The workbook replaces `target` whole
+/// (platform::FileReplacement): on any failure `target` keeps its old content and no temporary file is
+/// left. Memory stays flat however many rows there are. Progress counts
 /// rows written, then as many again for saving.
 std::expected<void, ExportError> writeLinkWorkbook(const std::filesystem::path& target, const LinkRows& rows,
                                                    const TaskObserver& observer = {});

@@ -175,7 +175,8 @@ TEST_F(LinkWorkbookTest, MissingDirectoryOrDirectoryInTheWay) {
     m_directory.write(std::string(links::kWorkbookFileName) + "/keep", "x");
     const auto blocked = links::writeLinkWorkbook(target(), rowsOf({"1"}));
     ASSERT_FALSE(blocked);
-    EXPECT_EQ(blocked.error().failure, links::ExportFailure::CannotReplace);
+    EXPECT_EQ(blocked.error().failure, links::ExportFailure::NotAFile);
+    EXPECT_EQ(blocked.error().systemError, EISDIR);
     EXPECT_EQ(filesInDirectory(), std::vector<std::string>{std::string(links::kWorkbookFileName)});
 }
 

@@ -1,0 +1,31 @@
+#pragma once
+
+// The hidden temporaries this program makes beside what it replaces: their names, how a running write
+// marks its own, and how what a killed run left behind is told apart and removed. POSIX only; the
+// writers of platform/ use it.
+
+#include <string>
+#include <string_view>
+
+namespace platform::hidden {
+
+/// Every hidden temporary's name starts with this.
+inline constexpr std::string_view kPrefix = ".varrow-replace-";
+
+/// A fresh name: the prefix and 16 random hex digits. At 32 bytes it fits wherever a file name fits.
+std::string freshName();
+
+/// Marks `opened` (a file or a folder), just made as `name` in `folder`, as a running write's own: a lock
+/// that lasts while it stays open, also across processes. False when a sweep got to it first (it is being
+/// removed): then make another.
+bool claim(int folder, const std::string& name, int opened);
+
+/// Removes the files in the hidden folder open as `opened`, then the folder itself, by its `name` in
+/// `parent`. Nothing below a subfolder is touched (no write makes one), and a folder holding one stays.
+void removeFolderOfFiles(int parent, const std::string& name, int opened);
+
+/// Removes from `folder` the hidden files and folders that no running write holds: those of runs that
+/// were killed or lost their power. A running write's, in this process or another, are left alone.
+void removeAbandoned(int folder);
+
+} // namespace platform::hidden

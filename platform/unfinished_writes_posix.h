@@ -1,0 +1,29 @@
+#pragma once
+
+// The bookkeeping behind unfinished_writes.h, for the POSIX writers of platform/.
+
+#include <string_view>
+
+namespace platform {
+
+/// Keeps a temporary's name known from just before it is made until it is gone or renamed, so that
+/// abandonUnfinishedWrites (or a termination signal) can remove it: a file, or a folder once it is
+/// empty. `folder` (where it is) must stay open meanwhile.
+/// When too many writes run at once the latest go untracked; the next sweep of the folder still removes
+/// what they leave.
+class TrackedTemporary {
+public:
+    enum class Kind { File, Folder };
+    TrackedTemporary(int folder, std::string_view name, Kind kind = Kind::File) noexcept;
+    ~TrackedTemporary();
+    TrackedTemporary(const TrackedTemporary&) = delete;
+    TrackedTemporary& operator=(const TrackedTemporary&) = delete;
+
+private:
+    int m_slot = -1;
+};
+
+/// True once abandonUnfinishedWrites has run.
+bool writesAbandoned() noexcept;
+
+} // namespace platform
