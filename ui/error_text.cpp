@@ -102,6 +102,13 @@ std::string importErrorText(const links::ImportError& error, const std::string& 
         return withReason("无法打开文件“" + path + "”", error.systemError);
     case links::ImportFailure::CannotRead:
         return withReason("读取文件“" + path + "”时出错", error.systemError);
+    case links::ImportFailure::NotAFile:
+        return "无法导入：" + notAFileText(path, error.systemError);
+    case links::ImportFailure::LineTooLong:
+        return "文件“" + path + "”的第" + std::to_string(error.row) + "行超过了" +
+               std::to_string(links::kMaxIdCharacters) + "个字符，一个单元格放不下，不像商品ID列表。";
+    case links::ImportFailure::OutOfMemory:
+        return "内存不足，无法导入文件“" + path + "”。";
     case links::ImportFailure::TooLarge:
         return "文件“" + path + "”太大，不像商品ID列表：最多可导入" + std::to_string(links::kMaxIdRows) +
                "行、" + std::to_string(links::kMaxIdTextBytes >> 20) + "MB文本。";
@@ -122,7 +129,8 @@ std::string exportErrorText(const links::ExportError& error, const std::filesyst
     case links::ExportFailure::CannotCreate:
         return withReason("导出失败：无法在文件夹“" + folderOf(target) + "”中创建文件", error.systemError);
     case links::ExportFailure::CellTooLong:
-        return "导出失败：第" + std::to_string(error.row) + "行的内容超过了单元格的上限32767个字符。";
+        return "导出失败：第" + std::to_string(error.row) + "行的内容超过了单元格的上限" +
+               std::to_string(links::kMaxIdCharacters) + "个字符。";
     case links::ExportFailure::WriteFailed:
         return withReason("导出失败：写入工作簿“" + file + "”时出错", error.systemError);
     case links::ExportFailure::CannotReplace:

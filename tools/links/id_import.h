@@ -14,24 +14,31 @@
 namespace links {
 
 enum class ImportFailure {
-    CannotOpen, // the file could not be opened (systemError tells why)
-    CannotRead, // reading failed part-way, or the path is not a readable file
-    TooLarge,   // more than kMaxIdTextBytes of text or kMaxIdRows lines: surely not an ID list
-    Cancelled,  // the observer asked to stop
+    CannotOpen,  // the file could not be opened (systemError tells why)
+    CannotRead,  // reading failed part-way
+    NotAFile,    // the path names a folder, a device, a pipe or the like (EISDIR for a folder)
+    TooLarge,    // more than kMaxIdTextBytes of text or kMaxIdRows lines: surely not an ID list
+    LineTooLong, // line `row` holds more than kMaxIdCharacters characters: more than a cell can take
+    OutOfMemory, // the system had too little memory for the file
+    Cancelled,   // the observer asked to stop
 };
 
 struct ImportError {
     ImportFailure failure = ImportFailure::CannotRead;
     int systemError = 0; // errno of the failing call, 0 when none applies
+    std::size_t row = 0; // the line concerned (from 1), for LineTooLong
 };
 
 /// How the bytes of an ID file were taken as text.
-enum class IdEncoding { Utf8, Gbk };
+enum class IdEncoding { Utf8, Gbk, Utf16 };
 
 /// What one import may hold. Far beyond any catalogue, low enough that a wrongly chosen huge file is
-/// refused instead of exhausting memory (each row costs four bytes besides its text).
+/// refused instead of exhausting memory (each row costs four bytes besides its text). The file's size is
+/// checked before it is read, and the decoded text is refused as soon as it grows past the same size.
 inline constexpr std::uint64_t kMaxIdTextBytes = std::uint64_t{1} << 30;
 inline constexpr std::size_t kMaxIdRows = std::size_t{1} << 26;
+/// The most characters an ID may have: what one cell of the workbook holds.
+inline constexpr std::size_t kMaxIdCharacters = 32'767;
 
 /// Rows per block handed to the caller while an import fills a list.
 inline constexpr std::size_t kImportBlockRows = 65536;
@@ -41,15 +48,22 @@ std::expected<std::string, ImportError> readIdFileBytes(const std::filesystem::p
                                                         const TaskObserver& observer = {});
 
 /// Turns the bytes of an ID file into IDs, in file order:
-///  - the text ends at the first zero byte;
-///  - a UTF-8 byte-order mark is dropped and declares UTF-8 (stray invalid bytes then become U+FFFD);
-///    without one, bytes that are valid UTF-8 are read as UTF-8 and anything else as GBK;
-///  - a line ends at LF or CR LF; empty lines give empty IDs; a final empty piece is dropped.
+///  - a byte-order mark declares the encoding and is dropped: UTF-8, UTF-16 LE or UTF-16 BE (unreadable
+///    bytes or units then become U+FFFD);
+///  - without one, bytes that are not valid UTF-8 are GBK. Valid UTF-8 is UTF-8, unless it holds no
+///    character of three or more bytes (so no Chinese character, which always takes three) while every
+///    byte above 0x7F pairs into a GB2312 character (the common Chinese characters and symbols): such a
+///    text was written in GBK, as "路12" (C2 B7 31 32) was, which UTF-8 would read as "·12";
+///  - the text ends at the first zero byte (zero unit in UTF-16);
+///  - a line ends at LF or CR LF; empty lines give empty IDs; a final empty piece is dropped;
+///  - a line longer than kMaxIdCharacters is refused; so is a line whose raw bytes alone show that it
+///    must be, as soon as those bytes are read.
 /// Progress counts bytes. `encoding`, when given, receives how the bytes were read.
 std::expected<std::shared_ptr<const IdText>, ImportError>
 parseIdText(std::string bytes, const TaskObserver& observer = {}, IdEncoding* encoding = nullptr);
 
-/// Reads and parses an ID file. Nothing is handed out unless the whole file was read and parsed; then
+/// Reads and parses an ID file; anything but a regular file is refused without being read (a pipe never
+/// blocks). Nothing is handed out unless the whole file was read and parsed; then
 /// `onBlock` (if set) receives the rows in file order in blocks of `blockRows`, before the function
 /// returns them all. The file is scanned chunk by chunk as it is read; progress counts bytes read.
 std::expected<IdRows, ImportError> importIdFile(const std::filesystem::path& path,

@@ -16,6 +16,8 @@ public:
 
     std::size_t count() const { return m_count; }
     std::uint32_t last() const { return m_ends[m_count - 1]; }
+    /// End `index`, below count().
+    std::uint32_t at(std::size_t index) const { return m_ends[index]; }
 
     /// Makes room for `lines` more ends past count().
     void makeRoom(std::size_t lines) {

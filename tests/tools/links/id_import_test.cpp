@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace std::string_literals;
@@ -96,6 +100,39 @@ INSTANTIATE_TEST_SUITE_P(
                   "ab\xFF"
                   "c\r\n",
                   {"ab" + kReplacement + "c"}},
+        ParseCase{"Utf16LittleEndianWithMark",
+                  "\xFF\xFE"
+                  "1\0\r\0\n\0\x46\x55\xC1\x54"
+                  "2\0\r\0\n\0"s,
+                  {"1", kUtf8Goods + "2"},
+                  links::IdEncoding::Utf16},
+        ParseCase{"Utf16BigEndianWithMark",
+                  "\xFE\xFF"
+                  "\0"
+                  "1\0\n\x55\x46\x54\xC1\0\r\0\n"s,
+                  {"1", kUtf8Goods},
+                  links::IdEncoding::Utf16},
+        ParseCase{"Utf16ZeroUnitEndsTheText",
+                  "\xFF\xFE"
+                  "1\0\n\0\0\0"
+                  "2\0"s,
+                  {"1"},
+                  links::IdEncoding::Utf16},
+        // "路12" in GBK is also valid UTF-8 ("·12"); without a single Chinese character in UTF-8 form and
+        // with every pair a GB2312 character, it is GBK.
+        ParseCase{"ShortGbkThatPassesForUtf8",
+                  "\xC2\xB7"
+                  "12\r\n",
+                  {"\xE8\xB7\xAF"
+                   "12"},
+                  links::IdEncoding::Gbk},
+        ParseCase{"TwoByteUtf8ThatIsNoGb2312",
+                  "5\xC3\x97"
+                  "3\n",
+                  {"5\xC3\x97"
+                   "3"}},
+        ParseCase{
+            "TwoByteUtf8BesideChineseStaysUtf8", "\xC2\xB7" + kUtf8Goods + "\n", {"\xC2\xB7" + kUtf8Goods}},
         // Invalid UTF-8 found only after the first 16-byte blocks, behind valid multi-byte text.
         ParseCase{"LateInvalidByteMakesTheWholeFileGbk",
                   "1234567890123456\r\n" + kGbkGoods + "\r\n",
@@ -132,7 +169,7 @@ TEST(ParseIdTextAgreementTest, AgreesWithASimpleSplitOnRandomUtf8) {
                                           "\r\n",
                                           "\r",
                                           kUtf8Goods,
-                                          "\xC3\xA9",
+                                          "\xC3\x97", // ×: two bytes, and no GB2312 character
                                           "\xF0\x9F\x98\x80",
                                           "\0"s,
                                           " ",
@@ -307,6 +344,8 @@ TEST_F(ImportIdFileTest, HandsOutBlocksInFileOrderOnlyAfterReadingWhole) {
 TEST_F(ImportIdFileTest, UnreadablePathsAreErrorsNotEmptyLists) {
     const auto locked = m_directory.write("locked.txt", "1001\r\n");
     ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+    const auto fifo = m_directory.path() / "pipe.txt"; // no writer: opening it to read would wait forever
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     struct Case {
         const char* name;
         std::filesystem::path path;
@@ -316,7 +355,9 @@ TEST_F(ImportIdFileTest, UnreadablePathsAreErrorsNotEmptyLists) {
     const Case cases[]{
         {"Missing", m_directory.path() / "missing.txt", links::ImportFailure::CannotOpen, ENOENT},
         {"NoPermission", locked, links::ImportFailure::CannotOpen, EACCES},
-        {"Directory", m_directory.path(), links::ImportFailure::CannotRead, EISDIR},
+        {"Directory", m_directory.path(), links::ImportFailure::NotAFile, EISDIR},
+        {"Fifo", fifo, links::ImportFailure::NotAFile, 0},
+        {"Device", "/dev/zero", links::ImportFailure::NotAFile, 0},
     };
     for (const Case& c : cases) {
         bool handedOut = false;
@@ -345,6 +386,115 @@ TEST_F(ImportIdFileTest, CancelledImportHandsOutNothing) {
     ASSERT_FALSE(rows);
     EXPECT_EQ(rows.error().failure, links::ImportFailure::Cancelled);
     EXPECT_FALSE(handedOut);
+}
+
+// An ID of exactly a cell's size is taken, one character more is refused with its row: in plain digits
+// and in Chinese characters, whose UTF-8 and GBK bytes are three and two times as many.
+TEST(ParseIdTextLimitTest, AnIdLongerThanACellIsRefusedWithItsRow) {
+    const std::size_t most = links::kMaxIdCharacters;
+    std::string gbkFull;
+    std::string utf8Full;
+    for (std::size_t i = 0; i < most / 2; ++i) {
+        gbkFull += kGbkGoods;
+        utf8Full += kUtf8Goods;
+    }
+    gbkFull += "1";
+    utf8Full += "1";
+    struct Case {
+        const char* name;
+        std::string fits;
+        std::string tooLong;
+    };
+    const Case cases[]{
+        {"Digits", std::string(most, '7'), std::string(most + 1, '7')},
+        {"Utf8Chinese", utf8Full, utf8Full + "2"},
+        {"GbkChinese", gbkFull, gbkFull + "2"},
+    };
+    for (const Case& c : cases) {
+        const auto fits = links::parseIdText("1\r\n" + c.fits + "\r\n3\r\n");
+        ASSERT_TRUE(fits) << c.name;
+        EXPECT_EQ((*fits)->size(), 3u) << c.name;
+        const auto refused = links::parseIdText("1\r\n" + c.tooLong + "\r\n3\r\n");
+        ASSERT_FALSE(refused) << c.name;
+        EXPECT_EQ(refused.error().failure, links::ImportFailure::LineTooLong) << c.name;
+        EXPECT_EQ(refused.error().row, 2u) << c.name;
+    }
+}
+
+// The growth of this process's peak memory while `work` runs, in bytes, measured in a child so that no
+// earlier test's peak hides it.
+long peakGrowth(const std::function<void()>& work) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        rusage before{};
+        ::getrusage(RUSAGE_SELF, &before);
+        work();
+        rusage after{};
+        ::getrusage(RUSAGE_SELF, &after);
+        const long growth = (after.ru_maxrss - before.ru_maxrss) * 1024; // kilobytes on Linux
+        (void)!::write(pipeEnds[1], &growth, sizeof growth);
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    long growth = -1;
+    if (::read(pipeEnds[0], &growth, sizeof growth) != sizeof growth)
+        growth = -1;
+    ::close(pipeEnds[0]);
+    ::waitpid(child, nullptr, 0);
+    return growth;
+}
+
+// Limits are checked on the raw bytes as they are read: one endless line is refused after its first
+// megabyte or so, without reading (or decoding) the rest.
+TEST_F(ImportIdFileTest, OneEndlessLineIsRefusedEarlyInLittleMemory) {
+    constexpr std::size_t kSize = std::size_t{64} << 20;
+    for (const char byte : {'7', '\xFF'}) { // plain digits, and bytes that are not even GBK
+        const auto path = m_directory.write("line.txt", std::string(kSize, byte));
+        const long growth = peakGrowth([&] {
+            const auto rows = links::importIdFile(path);
+            if (rows || rows.error().failure != links::ImportFailure::LineTooLong || rows.error().row != 1)
+                ::_exit(1);
+        });
+        ASSERT_GT(growth, -1) << "the child reports its peak";
+        EXPECT_LT(growth, static_cast<long>(kSize / 8)) << "byte " << int(byte);
+    }
+}
+
+// 0x80 starts no GBK character; code page 936 reads it as "€", three bytes in UTF-8. The decoded text
+// is built without ever being moved and grown, and the raw bytes go as they are decoded, so memory stays
+// near the decoded text instead of growing past the file and two copies of its decoding.
+TEST_F(ImportIdFileTest, BytesOutsideGbkAreDecodedWithinASmallMultipleOfTheFile) {
+    constexpr std::size_t kLines = std::size_t{1} << 19;
+    std::string bytes;
+    for (std::size_t i = 0; i < kLines; ++i)
+        bytes += std::string(62, '\x80') + "\r\n";
+    const auto path = m_directory.write("ids.txt", bytes);
+    std::string euros;
+    for (int i = 0; i < 62; ++i)
+        euros += "\xE2\x82\xAC";
+    const long growth = peakGrowth([&] {
+        const auto rows = links::importIdFile(path);
+        if (!rows || rows->size() != kLines || rows->id(kLines - 1) != euros)
+            ::_exit(1);
+    });
+    ASSERT_GT(growth, -1) << "the child imports the file as expected";
+    // The decoded text (three times the file), the line table and some room.
+    EXPECT_LT(growth, static_cast<long>(3.7 * static_cast<double>(bytes.size())));
+}
+
+TEST_F(ImportIdFileTest, Utf16FileFromNotepad) {
+    // "商品" and "1001", CR LF, as a Windows editor saves "Unicode".
+    const auto path = m_directory.write("ids.txt", "\xFF\xFE\x46\x55\xC1\x54"
+                                                   "1\0"
+                                                   "0\0"
+                                                   "0\0"
+                                                   "1\0\r\0\n\0"s);
+    const auto rows = links::importIdFile(path);
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(idsOf(*rows), std::vector<std::string>{kUtf8Goods + "1001"});
 }
 
 } // namespace
