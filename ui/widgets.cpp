@@ -5,6 +5,9 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 
+#include <algorithm>
+#include <utility>
+
 namespace ui {
 namespace {
 
@@ -33,13 +36,33 @@ QString fromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QString limitedText(std::string_view text, qsizetype limit) {
-    QString shown = fromUtf8(text);
+namespace {
+
+// `text` as at most `limit` UTF-16 units, and whether anything was cut. Only the bytes that can matter
+// are converted: a character takes at most four bytes and at least one unit.
+std::pair<QString, bool> cutText(std::string_view text, qsizetype limit) {
+    const auto mostBytes = static_cast<std::size_t>(std::max<qsizetype>(limit, 0)) * 4;
+    bool cut = text.size() > mostBytes;
+    QString shown = fromUtf8(text.substr(0, mostBytes));
     if (shown.size() > limit) {
         shown.truncate(limit);
         if (!shown.isEmpty() && shown.back().isHighSurrogate())
             shown.chop(1);
+        cut = true;
     }
+    return {shown, cut};
+}
+
+} // namespace
+
+QString limitedText(std::string_view text, qsizetype limit) {
+    return cutText(text, limit).first;
+}
+
+QString elidedText(std::string_view text, qsizetype limit) {
+    auto [shown, cut] = cutText(text, limit);
+    if (cut)
+        shown += QChar(0x2026); // …
     return shown;
 }
 

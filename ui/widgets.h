@@ -20,6 +20,10 @@ QString fromUtf8(std::string_view text);
 /// stall the window).
 QString limitedText(std::string_view text, qsizetype limit);
 
+/// Like limitedText, with "…" after a text that was cut: for a cell of a list, which must never lay out a
+/// huge text (the value itself stays whole where it is kept).
+QString elidedText(std::string_view text, qsizetype limit);
+
 /// A path as the user reads it, and back.
 QString fromPath(const std::filesystem::path& path);
 std::filesystem::path toPath(const QString& path);

@@ -5,7 +5,9 @@
 #include "message_recorder.h"
 #include "net/endpoints.h"
 #include "temporary_run_directory.h"
+#include "tools/links/id_import.h"
 #include "tools/links/link_workbook.h"
+#include "ui/error_text.h"
 #include "xlsx_reader.h"
 
 #include <QAbstractItemModel>
@@ -364,6 +366,40 @@ TEST_F(LinksPanelTest, ExportWaitsForAnImportToFinish) {
         ASSERT_TRUE(finished.wait(10000));
     }
     EXPECT_EQ(m_model->rowCount(), 2);
+}
+
+// A line longer than a cell holds is refused as the command line refuses it, before the list lays it out.
+TEST_F(LinksPanelTest, ALineLongerThanACellIsRefusedWithTheCommandLinesMessage) {
+    choose("单选框2");
+    importFile(m_files.write("ids.txt", "1\r\n2\r\n"));
+    const auto path = m_files.write("long.txt", "1\r\n" + std::string(std::size_t{8} << 20, '7'));
+    importFile(path);
+    ASSERT_EQ(m_messages.messages().size(), 1u);
+    EXPECT_EQ(m_messages.last().icon, ui::MessageIcon::Error);
+    const links::ImportError expected{links::ImportFailure::LineTooLong, 0, 2};
+    EXPECT_EQ(m_messages.last().text, QString::fromStdString(ui::importErrorText(expected, path.string())));
+    EXPECT_EQ(m_model->rowCount(), 2);
+}
+
+// The list shows the start of a long ID or link; the workbook gets it whole.
+TEST_F(LinksPanelTest, LongIdsAreCutInTheListAndWholeInTheWorkbook) {
+    const std::string longId(links::kMaxIdCharacters - 100, '8');
+    choose("单选框2");
+    importFile(m_files.write("ids.txt", "1\r\n" + longId + "\r\n"));
+    ASSERT_EQ(m_model->rowCount(), 2);
+    EXPECT_EQ(cell(0, 0), QStringLiteral("1"));
+    for (const int column : {0, 1}) {
+        EXPECT_LE(cell(1, column).size(), 1001) << column;
+        EXPECT_TRUE(cell(1, column).endsWith(QChar(0x2026))) << column;
+    }
+    m_view->scrollToBottom();
+    QCoreApplication::processEvents(); // the long row is painted
+    exportAndWait();
+    const auto workbook = readWorkbook(workbookPath());
+    ASSERT_TRUE(workbook);
+    EXPECT_EQ(workbook->cell(3, 1).value, longId);
+    EXPECT_EQ(QString::fromStdString(workbook->cell(3, 2).value),
+              kTaobaoPrefix + QString::fromStdString(longId));
 }
 
 TEST_F(LinksPanelTest, RightClickPopsUpTheMenu) {

@@ -1,6 +1,16 @@
 #include "tools/links/ui/link_list_model.h"
 
+#include "ui/widgets.h"
+
 #include <utility>
+
+namespace {
+
+// What a cell shows at most: far more than its column can show, far less than a repaint must not lay
+// out (an ID may hold a whole cell's 32,767 characters). The export writes the whole value.
+constexpr qsizetype kShownCharacters = 1000;
+
+} // namespace
 
 LinkListModel::LinkListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -15,7 +25,11 @@ int LinkListModel::columnCount(const QModelIndex& parent) const {
 QVariant LinkListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
-    return index.column() == 0 ? idAt(index.row()) : linkAt(index.row());
+    const auto row = static_cast<std::size_t>(index.row());
+    const std::string_view id = m_rows.ids.id(row);
+    if (index.column() == 0)
+        return ui::elidedText(id, kShownCharacters);
+    return ui::elidedText(m_rows.linkAt(row), kShownCharacters);
 }
 
 QVariant LinkListModel::headerData(int section, Qt::Orientation orientation, int role) const {
