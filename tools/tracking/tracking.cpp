@@ -1,6 +1,7 @@
 #include "tools/tracking/tracking.h"
 
-#include "net/regex_matcher.h"
+#include "tools/tracking/event_search.h"
+
 #include "text/conversion.h"
 #include "text/search.h"
 #include "text/url.h"
@@ -19,10 +20,7 @@ constexpr std::string_view kCompanyStart = "exname\":\"";
 constexpr std::string_view kCompanyEnd = "\",\"ico";
 constexpr std::string_view kTimeStart = "var t0= \"";
 constexpr std::string_view kTimeEnd = "\";";
-constexpr std::string_view kEventPattern1 = "time\":\"(.*?)\"}";
 constexpr std::string_view kEventJoint1 = "\",\"context\":\"";
-// Any four-digit year starts an event; the year is kept in front of the rest of the event.
-constexpr std::string_view kEventPattern2 = "-(\\d{4})([\\s\\S]*?)时间：";
 constexpr std::string_view kEventLabel2 = "事件：";
 
 // Interface 1 is a web site and interface 2 an API, both over plain HTTP unless the host says otherwise.
@@ -102,23 +100,19 @@ net::WebRequestOptions interface2Request(std::string_view apiHost, std::string_v
     return options;
 }
 
-std::expected<std::string, ExtractError> extractEvents(Interface which, std::string_view answer) {
-    net::RegexMatcher matcher;
-    const std::string_view pattern = which == Interface::First ? kEventPattern1 : kEventPattern2;
-    if (!matcher.Create(pattern, answer, false, true, true))
-        return std::unexpected(ExtractError::PatternFailed);
-    if (matcher.Count() == 0)
+std::expected<std::string, ExtractError> extractEvents(Interface which, std::string_view answer,
+                                                       const std::function<bool()>& stopRequested) {
+    // Any four-digit year starts an interface-2 event; the year is kept in front of the rest of it.
+    const auto found =
+        which == Interface::First ? findEvents1(answer, stopRequested) : findEvents2(answer, stopRequested);
+    if (!found)
+        return std::unexpected(ExtractError::Stopped);
+    if (found->empty())
         return std::unexpected(ExtractError::NoMatch);
-
     std::string events;
-    if (matcher.SubMatchCount() > 0) {
-        for (int i = 1; i <= matcher.Count(); ++i) {
-            if (which == Interface::First)
-                events += matcher.SubMatch(i, 1);
-            else
-                events += matcher.SubMatch(i, 1) + matcher.SubMatch(i, 2);
-            events += "\n\n";
-        }
+    for (const std::string_view event : *found) {
+        events += event;
+        events += "\n\n";
     }
     if (which == Interface::First)
         return text::replaceAll(events, kEventJoint1, "");
@@ -142,7 +136,8 @@ Fetch webFetch(std::function<bool()> stopRequested, int timeoutSeconds) {
 }
 
 QueryResult runQuery(Interface which, std::string_view number, const Hosts& hosts, const Fetch& fetch,
-                     const std::function<void(const std::string&)>& onCompanyLine) {
+                     const std::function<void(const std::string&)>& onCompanyLine,
+                     const std::function<bool()>& stopRequested) {
     QueryResult outcome;
     const auto announce = [&](std::string line) {
         outcome.companyLine = std::move(line);
@@ -178,7 +173,7 @@ QueryResult runQuery(Interface which, std::string_view number, const Hosts& host
         answer = text::ConvertCharset(*events, "UTF-8", "UTF-8");
     }
 
-    auto events = extractEvents(which, answer);
+    auto events = extractEvents(which, answer, stopRequested);
     if (!events)
         outcome.result = std::unexpected(QueryError{events.error()});
     else

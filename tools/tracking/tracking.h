@@ -26,8 +26,8 @@ inline constexpr std::size_t kMaxAnswerBytes = std::size_t{1} << 20;
 
 /// Why no events could be shown.
 enum class ExtractError {
-    PatternFailed, ///< the pattern could not be built or run
-    NoMatch,       ///< the answer holds no event
+    NoMatch, ///< the answer holds no event
+    Stopped, ///< the search was given up (a newer query started)
 };
 
 /// Where the three outside services are: a host, or a base URL with scheme and port.
@@ -58,8 +58,11 @@ net::WebRequestOptions eventsRequest(std::string_view siteHost, std::string_view
 // Interface 2.
 net::WebRequestOptions interface2Request(std::string_view apiHost, std::string_view number);
 
-/// The events of an answer (UTF-8, escapes already decoded), each followed by an empty line.
-std::expected<std::string, ExtractError> extractEvents(Interface which, std::string_view answer);
+/// The events of an answer (UTF-8, escapes already decoded), each followed by an empty line; found in
+/// time linear in the answer (tools/tracking/event_search.h). Once `stopRequested` (when set) says yes,
+/// the search is given up.
+std::expected<std::string, ExtractError> extractEvents(Interface which, std::string_view answer,
+                                                       const std::function<bool()>& stopRequested = {});
 
 /// The company line: "系统返回：" and the code for interface 1, "接口2不支持" for interface 2.
 std::string companyLine(Interface which, std::string_view code);
@@ -85,7 +88,9 @@ struct QueryResult {
 /// Runs one query through `which` (blocking; run it on a worker). `onCompanyLine` hears the company
 /// line as soon as it is known, before the events are fetched. A failed company or events request ends
 /// the query with its failure; the network-time page only adds a value, so its failure is passed over.
+/// `stopRequested` (when set) ends the search of an answer that is no longer wanted.
 QueryResult runQuery(Interface which, std::string_view number, const Hosts& hosts, const Fetch& fetch,
-                     const std::function<void(const std::string&)>& onCompanyLine = {});
+                     const std::function<void(const std::string&)>& onCompanyLine = {},
+                     const std::function<bool()>& stopRequested = {});
 
 } // namespace tracking

@@ -2,12 +2,15 @@
 
 #include "tracking_data.h"
 
+#include "net/regex_matcher.h"
 #include "text/conversion.h"
+#include "tools/tracking/event_search.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <ostream>
+#include <random>
 #include <vector>
 
 namespace {
@@ -97,7 +100,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "2030-01-01\n   \n签收\n\n\n"},
         ExtractCase{"Interface2NoYear", Interface::Second, "查询无结果 时间：", ""},
         ExtractCase{"Interface2ShortNumberIsNoYear", Interface::Second, "-202 事件：x 时间：", ""},
-        ExtractCase{"Interface2Empty", Interface::Second, "", ""}),
+        ExtractCase{"Interface2Empty", Interface::Second, "", ""},
+        ExtractCase{"Interface1EndOnALaterLineIsNoEnd", Interface::First,
+                    "{\"time\":\"a\n\"}{\"time\":\"b\"}", "b\n\n"},
+        ExtractCase{"Interface1QuoteOfTheStartIsNoEnd", Interface::First, "time\":\"}x\"}", "}x\n\n"},
+        ExtractCase{"Interface2YearRightAfterAnEvent", Interface::Second, "-2023a时间：-2024b时间：",
+                    "2023a\n\n2024b\n\n"}),
     [](const testing::TestParamInfo<ExtractCase>& info) { return std::string(info.param.name); });
 
 // Stands in for the network: answers by URL and records what was asked.
@@ -240,6 +248,73 @@ TEST(TrackingQuery, AFailedRequestEndsTheQueryWithItsFailureNotWithNoMatch) {
                                            : "接口2不支持")
             << c.name;
     }
+}
+
+// The searches give what the interfaces' patterns give, on answers made of their pieces at random.
+TEST(EventSearch, AgreesWithThePatterns) {
+    const std::vector<std::string> pieces{"time\":\"", "TiMe\":\"", "\"}",    "\"",   "}",
+                                          "\n",        "\r",        "-",      "2023", "7",
+                                          "时间：",    "时间",      "事件：", "x",    " "};
+    const auto byPattern = [](std::string_view pattern, const std::string& answer) {
+        net::RegexMatcher matcher;
+        EXPECT_TRUE(matcher.Create(pattern, answer, false, true, true));
+        std::vector<std::string> events;
+        for (int match = 1; match <= matcher.Count(); ++match)
+            events.push_back(matcher.SubMatch(match, 1) + matcher.SubMatch(match, 2));
+        return events;
+    };
+    const auto bySearch = [](const std::optional<std::vector<std::string_view>>& found) {
+        return std::vector<std::string>(found->begin(), found->end());
+    };
+    std::mt19937 random(416);
+    for (int round = 0; round < 4000; ++round) {
+        std::string answer;
+        for (int count = static_cast<int>(random() % 30); count > 0; --count)
+            answer += pieces[random() % pieces.size()];
+        ASSERT_EQ(bySearch(tracking::findEvents1(answer)), byPattern("time\":\"(.*?)\"}", answer)) << answer;
+        ASSERT_EQ(bySearch(tracking::findEvents2(answer)), byPattern("-(\\d{4})([\\s\\S]*?)时间：", answer))
+            << answer;
+    }
+}
+
+// A megabyte of starts without an end, for either interface, with one event at its very end: the lazy
+// patterns tried from every start would keep a core busy for half an hour. The same answers at the most
+// a service may send stay a moment's work.
+TEST(EventSearch, HostileMegabyteAnswersTakeOnePass) {
+    std::string answer1;
+    std::string answer2;
+    while (answer1.size() < tracking::kMaxAnswerBytes - 64) {
+        answer1 += "time\":\"x";
+        answer2 += "-2023x";
+    }
+    answer1 += "\"}";
+    answer2 += "时间：";
+    const auto events1 = tracking::extractEvents(Interface::First, answer1);
+    ASSERT_TRUE(events1.has_value());
+    EXPECT_EQ(events1->size(), answer1.size() - 7 - 2 + 2) << "one event from the first start to the end";
+    const auto events2 = tracking::extractEvents(Interface::Second, answer2);
+    ASSERT_TRUE(events2.has_value());
+    EXPECT_EQ(*events2, answer2.substr(1, answer2.size() - 1 - std::string_view("时间：").size()) + "\n\n");
+
+    // Without the end, but with its last character, so that no quick look for it can tell.
+    answer1.resize(answer1.size() - 2);
+    answer1 += "}";
+    EXPECT_EQ(tracking::extractEvents(Interface::First, answer1).error(), ExtractError::NoMatch);
+    answer2.resize(answer2.size() - std::string_view("时间：").size());
+    answer2 += "时间 ：";
+    EXPECT_EQ(tracking::extractEvents(Interface::Second, answer2).error(), ExtractError::NoMatch);
+}
+
+TEST(EventSearch, AStopRequestEndsTheSearch) {
+    std::string answer;
+    while (answer.size() < tracking::kMaxAnswerBytes)
+        answer += "-2023 事件：x 时间：";
+    int asked = 0;
+    const auto stopped = tracking::extractEvents(Interface::Second, answer, [&] { return ++asked == 3; });
+    ASSERT_FALSE(stopped.has_value());
+    EXPECT_EQ(stopped.error(), ExtractError::Stopped);
+    EXPECT_EQ(asked, 3);
+    EXPECT_TRUE(tracking::extractEvents(Interface::Second, answer, [] { return false; }).has_value());
 }
 
 TEST(TrackingQuery, Interface2SurvivesBytesThatAreNotUtf8) {

@@ -22,9 +22,8 @@ constexpr qsizetype kMaxCompanyLineCharacters = 100;
 
 QString extractErrorText(tracking::ExtractError error) {
     switch (error) {
-    case tracking::ExtractError::PatternFailed:
-        return QStringLiteral("正则创建失败，请检查正则表达式语句是否有误！");
     case tracking::ExtractError::NoMatch:
+    case tracking::ExtractError::Stopped: // an abandoned query shows nothing: it is never the latest
         break;
     }
     return QStringLiteral("匹配失败，请检检查正则语句是否有误，数量：0");
@@ -129,7 +128,8 @@ void TrackingPanel::query() {
                             if (m_queries.isLatest(queryNumber))
                                 m_companyLine->setText(text);
                         });
-                });
+                },
+                abandoned);
             if (!outcome.result)
                 return std::unexpected(outcome.result.error());
             return ui::limitedText(*outcome.result, kMaxResultCharacters);

@@ -1,0 +1,28 @@
+#pragma once
+
+// Where the events of the two tracking answers stand, found in one pass over the answer. Each search
+// gives what the interface's pattern would give, "time\":\"(.*?)\"}" (any case, "." not crossing a line
+// feed) and "-(\d{4})([\s\S]*?)时间：" (the year and the rest as one text), but never looks at a byte
+// twice: a lazy pattern tried from every start takes time that grows with the square of the answer,
+// minutes for a megabyte that holds many starts and no end.
+
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace tracking {
+
+/// Asked now and then during a search; true makes it give up (a newer query has started).
+using SearchStop = std::function<bool()>;
+
+/// The texts of interface 1's events, in answer order; nullopt when stopped.
+std::optional<std::vector<std::string_view>> findEvents1(std::string_view answer,
+                                                         const SearchStop& stop = {});
+
+/// The texts of interface 2's events (each from its year up to its "时间："), in answer order; nullopt
+/// when stopped.
+std::optional<std::vector<std::string_view>> findEvents2(std::string_view answer,
+                                                         const SearchStop& stop = {});
+
+} // namespace tracking
