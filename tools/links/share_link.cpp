@@ -1,11 +1,8 @@
 #include "tools/links/share_link.h"
 
 #include "text/ascii.h"
-#include "text/conversion.h"
-#include "text/utf8.h"
 
-#include <algorithm>
-#include <array>
+#include <vector>
 
 namespace links {
 namespace {
@@ -20,44 +17,75 @@ bool isLinkCharacter(char c) {
     return kExcluded.find(c) == std::string_view::npos;
 }
 
-bool startsWithScheme(std::string_view text) {
-    constexpr std::array kSchemes{std::string_view("http://"), std::string_view("https://")};
-    return std::ranges::any_of(
-        kSchemes, [&](std::string_view scheme) { return text::startsWithIgnoringAsciiCase(text, scheme); });
+// Where a scheme that ends just before `end` starts, or npos.
+std::size_t schemeEndingAt(std::string_view text, std::size_t end) {
+    for (const std::string_view scheme : {std::string_view("http://"), std::string_view("https://")})
+        if (end >= scheme.size() &&
+            text::equalsIgnoringAsciiCase(text.substr(end - scheme.size(), scheme.size()), scheme))
+            return end - scheme.size();
+    return std::string_view::npos;
 }
 
-// The link that ends where `before` ends: the link characters at its end, from the last scheme among
-// them when there is one (share texts glue a link to a preceding code such as "$ab12$").
-std::string_view linkAtEnd(std::string_view before) {
-    std::size_t start = before.size();
-    while (start > 0 && isLinkCharacter(before[start - 1]))
-        --start;
-    std::string_view link = before.substr(start);
-    for (std::size_t at = link.size(); at-- > 0;) {
-        if (startsWithScheme(link.substr(at)))
-            return link.substr(at);
+// The run of link characters that ends where the text seen so far ends, and what the trim asks of it,
+// kept up to date one character at a time: the whole trim is one pass over the paste, however many
+// markers and links it holds.
+class LinkRun {
+public:
+    /// Takes in the character at `at`, all before it taken in already.
+    void take(std::string_view text, std::size_t at) {
+        const std::size_t end = at + 1;
+        if (!isLinkCharacter(text[at])) {
+            m_start = end;
+            m_scheme = std::string_view::npos;
+            m_pageMarkers.clear();
+            m_firstPageMarker = 0;
+            return;
+        }
+        // Share texts glue a link to a preceding code such as "$ab12$": the link starts at the last
+        // scheme of the run.
+        if (const std::size_t scheme = schemeEndingAt(text, end);
+            scheme != std::string_view::npos && scheme >= m_start)
+            m_scheme = scheme;
+        if (end - m_start >= kShareLinkPageMarker.size() &&
+            text.substr(end - kShareLinkPageMarker.size(), kShareLinkPageMarker.size()) ==
+                kShareLinkPageMarker)
+            m_pageMarkers.push_back(end - kShareLinkPageMarker.size());
     }
-    return link;
-}
+
+    /// The link that ends where the text seen so far ends, when it holds "html?" (not at its start) with
+    /// a query after the last one; "" otherwise.
+    std::string_view link(std::string_view text, std::size_t end) {
+        const std::size_t start = m_scheme != std::string_view::npos ? m_scheme : m_start;
+        // The link only ever starts later within a run, so a marker left behind stays behind.
+        while (m_firstPageMarker < m_pageMarkers.size() && m_pageMarkers[m_firstPageMarker] < start)
+            ++m_firstPageMarker;
+        if (m_firstPageMarker == m_pageMarkers.size())
+            return {};
+        const bool markerAtStart = m_pageMarkers[m_firstPageMarker] == start;
+        const bool queryAfterLast = m_pageMarkers.back() + kShareLinkPageMarker.size() < end;
+        if (markerAtStart || !queryAfterLast)
+            return {};
+        return text.substr(start, end - start);
+    }
+
+private:
+    std::size_t m_start = 0;                       // where the run starts
+    std::size_t m_scheme = std::string_view::npos; // where its last scheme starts
+    std::vector<std::size_t> m_pageMarkers;        // where each "html?" of the run starts
+    std::size_t m_firstPageMarker = 0;             // the first of them not before the link
+};
 
 } // namespace
 
 std::string trimShareLink(std::string_view text) {
-    for (std::size_t from = 0;;) {
-        const std::size_t end = text.find(kShareLinkEndMarker, from);
-        if (end == std::string_view::npos)
-            return {};
-        // B of the trim: the text before the end marker, searching from the current place.
-        const std::string before =
-            text::TextBefore(text, kShareLinkEndMarker, text::characterPositionAt(text, from));
-        const std::string_view link = linkAtEnd(before);
-        const std::size_t page = link.find(kShareLinkPageMarker);
-        // A of the trim (the query after the last page marker) must not be empty.
-        if (page != std::string_view::npos && page > 0 &&
-            !text::TextAfterLast(link, kShareLinkPageMarker).empty())
-            return std::string(link);
-        from = end + 1;
+    LinkRun run;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text.substr(at, kShareLinkEndMarker.size()) == kShareLinkEndMarker)
+            if (const std::string_view link = run.link(text, at); !link.empty())
+                return std::string(link);
+        run.take(text, at);
     }
+    return {};
 }
 
 } // namespace links

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -49,5 +52,63 @@ INSTANTIATE_TEST_SUITE_P(
         TrimCase{"NothingBeforeThePageMarker", "html?goods_id=88&page_from=1", ""},
         TrimCase{"BlankBetweenTheMarkers", "https://m.shop.test/goods.html?goods_id=88 x&page_from=1", ""}),
     [](const testing::TestParamInfo<TrimCase>& info) { return std::string(info.param.name); });
+
+// The trim as first written: for each end marker, the run of link characters before it is walked back
+// from the marker. Plain to read, and slow for pastes with many markers in one long run.
+std::string referenceTrim(std::string_view text) {
+    const auto isLinkCharacter = [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte > 0x20 && byte < 0x7F &&
+               std::string_view("\"<>\\^`{|}").find(c) == std::string_view::npos;
+    };
+    const auto lower = [](std::string_view piece) {
+        std::string folded(piece);
+        for (char& c : folded)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return folded;
+    };
+    for (std::size_t end = text.find("&page_from=1"); end != std::string_view::npos;
+         end = text.find("&page_from=1", end + 1)) {
+        std::size_t start = end;
+        while (start > 0 && isLinkCharacter(text[start - 1]))
+            --start;
+        std::string_view link = text.substr(start, end - start);
+        for (std::size_t at = link.size(); at-- > 0;) {
+            const std::string rest = lower(link.substr(at));
+            if (rest.starts_with("http://") || rest.starts_with("https://")) {
+                link = link.substr(at);
+                break;
+            }
+        }
+        const std::size_t page = link.find("html?");
+        if (page != std::string_view::npos && page > 0 && link.rfind("html?") + 5 < link.size())
+            return std::string(link);
+    }
+    return {};
+}
+
+TEST(TrimShareLinkAgreementTest, AgreesWithTheWalkBackOnRandomPastes) {
+    const std::vector<std::string> pieces{
+        "https://",     "HTTP://",     "http:/", "m.test/", "a.html?", "html?", "html", "x=1",
+        "&page_from=1", "&page_from=", " ",      "\"",      "链接",    "$A1$",  "?"};
+    std::mt19937 random(63);
+    for (int round = 0; round < 20000; ++round) {
+        std::string paste;
+        for (int count = static_cast<int>(random() % 14); count > 0; --count)
+            paste += pieces[random() % pieces.size()];
+        ASSERT_EQ(links::trimShareLink(paste), referenceTrim(paste)) << paste;
+    }
+}
+
+// A long paste of markers in one run of link characters: walking back from each marker is quadratic
+// (0.8 s for a box's 32,767 characters, many minutes for a megabyte); the trim is one pass.
+TEST(TrimShareLinkAgreementTest, AMegabyteOfMarkersIsOnePass) {
+    std::string paste = "https://m.shop.test/";
+    while (paste.size() < (std::size_t{1} << 20))
+        paste += "html?&page_from=1";
+    EXPECT_EQ(links::trimShareLink(paste), "");
+    paste += "html?id=1&page_from=1";
+    EXPECT_EQ(links::trimShareLink(paste), paste.substr(0, paste.size() - 12));
+}
 
 } // namespace

@@ -53,6 +53,7 @@ ShareLinkPanel::ShareLinkPanel(QWidget* pageBox) : QWidget(pageBox) {
 }
 
 void ShareLinkPanel::trim() {
-    // A one-line box and one linear pass: quick enough for the UI thread.
+    // One pass over at most the box's 32,767 characters takes well under a millisecond (links_bench
+    // measures it): quick enough for the UI thread.
     m_output->setText(QString::fromStdString(links::trimShareLink(m_input->text().toStdString())));
 }
