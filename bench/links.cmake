@@ -6,3 +6,9 @@ if(VARROW_BUILD_GUI)
     target_link_libraries(links_bench PRIVATE varrow_build_rules varrow_links_ui benchmark::benchmark
         PkgConfig::LINKS_XLSXWRITER)
 endif()
+
+# Answers and pastes built to be slow: tracking answers with many event starts and no end, share-link
+# pastes full of end markers.
+add_executable(hostile_inputs_bench ${CMAKE_CURRENT_LIST_DIR}/hostile_inputs_bench.cpp)
+target_link_libraries(hostile_inputs_bench PRIVATE varrow_build_rules varrow_links varrow_tracking
+    benchmark::benchmark)
