@@ -1,6 +1,8 @@
 #include "ui/background_job.h"
 
 #include "platform/unfinished_writes.h"
+#include "ui/error_text.h"
+#include "ui/message_box.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
@@ -68,6 +70,11 @@ void deliverToUi(const std::shared_ptr<JobContext::State>& state, std::function<
 }
 
 } // namespace detail
+
+void showJobFailure(QWidget* parent, const JobFailure& failure, const QString& task) {
+    showMessage(parent, QString::fromStdString(jobFailureText(failure, task.toStdString())), {},
+                MessageIcon::Error);
+}
 
 bool waitForBackgroundJobs(int waitMilliseconds) {
     return workerPool().waitForDone(waitMilliseconds);

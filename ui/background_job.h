@@ -1,13 +1,20 @@
 #pragma once
 
+#include "ui/job_failure.h"
+
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <atomic>
+#include <expected>
 #include <functional>
 #include <memory>
+#include <new>
 #include <type_traits>
 #include <utility>
+
+class QWidget;
 
 namespace ui {
 
@@ -26,27 +33,46 @@ private:
     std::shared_ptr<State> m_state;
 };
 
+/// What a job hands to its `done`: its result, or why it has none.
+template <class Result> using JobResult = std::expected<Result, JobFailure>;
+
+/// Shows a job's failure in an error box: `task` (say "导出商品链接") did not complete, and why.
+void showJobFailure(QWidget* parent, const JobFailure& failure, const QString& task);
+
 namespace detail {
 std::shared_ptr<JobContext::State> makeJobState(QObject* receiver);
 void startOnWorker(std::function<void()> work);
 void deliverToUi(const std::shared_ptr<JobContext::State>& state, std::function<void()> update);
+
+// Runs `job`, turning whatever it throws into a failure: nothing may leave a worker thread.
+template <class Result, class Run> JobResult<Result> runCatching(Run run) {
+    try {
+        if constexpr (std::is_void_v<Result>) {
+            run();
+            return {};
+        } else {
+            return run();
+        }
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(JobFailure{JobFailure::Kind::OutOfMemory});
+    } catch (...) {
+        return std::unexpected(JobFailure{JobFailure::Kind::Unexpected});
+    }
+}
 } // namespace detail
 
-/// Runs `job(JobContext&)` on a worker thread and then `done(result)` on the UI thread, but only while
-/// `receiver` still exists: a late result never reaches a destroyed widget. Call from the UI thread.
+/// Runs `job(JobContext&)` on a worker thread and then `done(JobResult<Result>)` on the UI thread, but
+/// only while `receiver` still exists: a late result never reaches a destroyed widget. A job that
+/// throws (runs out of memory, say) hands its failure to `done` instead of ending the program. Call
+/// from the UI thread.
 template <class Job, class Done> void runInBackground(QObject* receiver, Job job, Done done) {
     auto state = detail::makeJobState(receiver);
     detail::startOnWorker([state, job = std::move(job), done = std::move(done)]() mutable {
         JobContext context(state);
         using Result = std::invoke_result_t<Job&, JobContext&>;
-        if constexpr (std::is_void_v<Result>) {
-            job(context);
-            detail::deliverToUi(state, [done = std::move(done)]() mutable { done(); });
-        } else {
-            auto result = std::make_shared<Result>(job(context));
-            detail::deliverToUi(state,
-                                [done = std::move(done), result]() mutable { done(std::move(*result)); });
-        }
+        auto result =
+            std::make_shared<JobResult<Result>>(detail::runCatching<Result>([&] { return job(context); }));
+        detail::deliverToUi(state, [done = std::move(done), result]() mutable { done(std::move(*result)); });
     });
 }
 

@@ -9,6 +9,7 @@
 #include "tools/channel_qr/channel_pictures.h"
 #include "tools/links/id_import.h"
 #include "tools/links/link_workbook.h"
+#include "ui/job_failure.h"
 
 #include <filesystem>
 #include <string>
@@ -39,5 +40,8 @@ std::string exportErrorText(const links::ExportError& error, const std::filesyst
 
 /// A failed save of channel pictures (empty for a stopped one).
 std::string pictureSaveErrorText(const channel_qr::SaveError& error);
+
+/// A background job that ended without its result: `task` (say "导出商品链接") did not complete.
+std::string jobFailureText(const JobFailure& failure, const std::string& task);
 
 } // namespace ui

@@ -21,9 +21,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
+#include <new>
+#include <stdexcept>
 #include <thread>
+#include <vector>
 
 TEST(MainWindowTest, TitleTabsAndNames) {
     MainWindow window;
@@ -218,9 +222,9 @@ TEST(BackgroundJobTest, ResultArrivesOnUiThreadAndNotAfterReceiverIsGone) {
             ranOnWorker = QThread::currentThreadId() != uiThread;
             return 42;
         },
-        [&](int value) {
+        [&](ui::JobResult<int> value) {
             doneThread = QThread::currentThreadId();
-            result = value;
+            result = value.value_or(-1);
         });
     QTRY_COMPARE(result, 42);
     EXPECT_TRUE(ranOnWorker);
@@ -238,12 +242,27 @@ TEST(BackgroundJobTest, ResultArrivesOnUiThreadAndNotAfterReceiverIsGone) {
             sawStop = context.stopRequested();
             return 1;
         },
-        [&](int) { lateDelivery = true; });
+        [&](ui::JobResult<int>) { lateDelivery = true; });
     delete doomed;
     release = true;
     ASSERT_TRUE(settleBackgroundJobs()); // the job has ended and its hand-over has come and gone
     EXPECT_TRUE(sawStop);
     EXPECT_FALSE(lateDelivery);
+}
+
+// A job that throws would end the program from its worker thread: its failure reaches `done` instead.
+TEST(BackgroundJobTest, AThrowingJobHandsItsFailureToDone) {
+    QObject receiver;
+    std::vector<ui::JobFailure::Kind> failures;
+    ui::runInBackground(
+        &receiver, [](ui::JobContext&) -> int { throw std::bad_alloc(); },
+        [&](ui::JobResult<int> result) { failures.push_back(result.error().kind); });
+    ui::runInBackground(
+        &receiver, [](ui::JobContext&) { throw std::runtime_error("disk on fire"); },
+        [&](ui::JobResult<void> result) { failures.push_back(result.error().kind); });
+    QTRY_COMPARE(failures.size(), std::size_t{2});
+    EXPECT_EQ(std::count(failures.begin(), failures.end(), ui::JobFailure::Kind::OutOfMemory), 1);
+    EXPECT_EQ(std::count(failures.begin(), failures.end(), ui::JobFailure::Kind::Unexpected), 1);
 }
 
 TEST(MessageBoxTest, EmptyCaptionBecomesInformationCaption) {

@@ -5,6 +5,7 @@
 #include "message_recorder.h"
 #include "platform/files.h"
 #include "temporary_run_directory.h"
+#include "ui/error_text.h"
 #include "zbar_decoder.h"
 
 #include <QFile>
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <new>
 
 namespace fs = std::filesystem;
 using channel_qr::kChannelCount;
@@ -480,6 +482,26 @@ TEST_F(ChannelQrPanelTest, ModuleErrorReportIsShownAndTheToolGoesOn) {
     EXPECT_EQ(m_messages.last().caption, QStringLiteral("保存失败"));
     EXPECT_FALSE(fs::exists(outputDir())) << "a failed generation is nothing to save";
 
+    generateFor(QStringLiteral("1001"));
+    EXPECT_EQ(decodedBoxes(), linksOf("1001"));
+}
+
+// A worker that runs out of memory (a failed allocation throws) is reported as this tool's failure,
+// instead of ending the program, and the tool goes on.
+TEST_F(ChannelQrPanelTest, AWorkerRunningOutOfMemoryIsReportedAndTheToolGoesOn) {
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    delete m_panel;
+    m_panel = new ChannelQrPanel(m_page.get(),
+                                 [calls](const channel_qr::ChannelLink& link, channel_qr::PictureSize size) {
+                                     if (++*calls == 3)
+                                         throw std::bad_alloc();
+                                     return channel_qr::makeChannelPicture(link, size);
+                                 });
+    generateFor(QStringLiteral("1001"));
+    ASSERT_EQ(m_messages.messages().size(), 1u);
+    EXPECT_EQ(m_messages.last().icon, ui::MessageIcon::Error);
+    EXPECT_EQ(m_messages.last().text.toStdString(),
+              ui::jobFailureText({ui::JobFailure::Kind::OutOfMemory}, "生成渠道二维码"));
     generateFor(QStringLiteral("1001"));
     EXPECT_EQ(decodedBoxes(), linksOf("1001"));
 }

@@ -2,6 +2,7 @@
 
 #include "tools/ai/completion_client.h"
 #include "ui/background_job.h"
+#include "ui/error_text.h"
 #include "ui/message_box.h"
 #include "ui/service_error_text.h"
 #include "ui/widgets.h"
@@ -154,10 +155,16 @@ void AiPanel::generate(GeneratorUi& generator) {
                 return std::unexpected(body.error());
             return shownAnswer(*body);
         },
-        [this, &generator, requestNumber](const ShownAnswer& answer) {
+        [this, &generator, requestNumber](const ui::JobResult<ShownAnswer>& finished) {
             // Runs only while this panel, and with it `generator`, lives.
             if (!generator.requests.isLatest(requestNumber))
                 return;
+            if (!finished) {
+                showFailure(generator,
+                            QString::fromStdString(ui::jobFailureText(finished.error(), "生成文案")));
+                return;
+            }
+            const ShownAnswer& answer = *finished;
             if (answer)
                 generator.output->setPlainText(*answer);
             else

@@ -150,10 +150,16 @@ void ChannelQrPanel::generate() {
                 outcome.error = std::move(pictures.error());
             return outcome;
         },
-        [this, productId, generation](GenerationOutcome outcome) {
+        [this, productId, generation](ui::JobResult<GenerationOutcome> finished) {
             if (!m_generations.isLatest(generation))
                 return;
             m_generating = false;
+            if (!finished) {
+                Q_EMIT generationFinished();
+                ui::showJobFailure(this, finished.error(), QStringLiteral("生成渠道二维码"));
+                return;
+            }
+            GenerationOutcome& outcome = *finished;
             if (outcome.pictures)
                 m_completed = Completed{productId, std::move(*outcome.pictures)};
             Q_EMIT generationFinished();
@@ -196,10 +202,15 @@ void ChannelQrPanel::save() {
             return channel_qr::savePictures(directory, pictures,
                                             [&context] { return context.stopRequested(); });
         },
-        [this](std::expected<std::filesystem::path, channel_qr::SaveError> saved) {
+        [this](ui::JobResult<std::expected<std::filesystem::path, channel_qr::SaveError>> finished) {
             m_saving = false;
             m_saveButton->setEnabled(true);
             Q_EMIT saveFinished();
+            if (!finished) {
+                ui::showJobFailure(this, finished.error(), QStringLiteral("保存二维码"));
+                return;
+            }
+            const auto& saved = *finished;
             if (!saved) {
                 if (saved.error().kind != channel_qr::SaveError::Kind::Stopped)
                     ui::showMessage(this,

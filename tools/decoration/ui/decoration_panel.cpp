@@ -310,11 +310,17 @@ void DecorationPanel::start() {
             outcome.report = decoration::runDecoration(**input, steps, settings, pause, hooks);
             return outcome;
         },
-        [this, stopRequest](RunOutcome outcome) {
+        [this, stopRequest](ui::JobResult<RunOutcome> finished) {
             m_running = false;
             m_startButton->setEnabled(true);
             if (m_stopRequest == stopRequest)
                 m_stopRequest.reset();
+            if (!finished) {
+                setStatus(QStringLiteral("出错停止"));
+                ui::showJobFailure(this, finished.error(), QStringLiteral("批量操作详情页"));
+                return;
+            }
+            const RunOutcome& outcome = *finished;
             if (outcome.noDesktop) {
                 setStatus(QStringLiteral("无法连接桌面"));
                 ui::showMessage(this, QStringLiteral("无法连接到桌面，不能操作浏览器窗口。"),

@@ -194,7 +194,8 @@ void LinksPanel::importIds() {
     }
     // The dialog starts where the outputs go; an import does not need that folder, so one that cannot be
     // made leaves the dialog where it would open anyway (an export says why).
-    const QString chosen = m_chooseFile(this, fromPath(platform::runDirectory().value_or(std::filesystem::path())), idFileFilter());
+    const QString chosen = m_chooseFile(
+        this, fromPath(platform::runDirectory().value_or(std::filesystem::path())), idFileFilter());
     // Cancelling keeps the rows the user already has.
     if (chosen.isEmpty())
         return;
@@ -232,11 +233,22 @@ void LinksPanel::startImport(const std::filesystem::path& path, links::LinkTempl
                 });
             });
         },
-        [this, token, link, shownPath](std::expected<links::IdRows, links::ImportError> result) {
+        [this, token, link,
+         shownPath](ui::JobResult<std::expected<links::IdRows, links::ImportError>> finished) {
             if (!m_imports.isLatest(token))
                 return;
             m_importRunning = false;
             updateProgressVisibility();
+            if (!finished) {
+                // The list keeps what it had, unless rows of this import had begun to replace it.
+                if (m_importDelivering)
+                    m_model->clear();
+                m_importDelivering = false;
+                ui::showJobFailure(this, finished.error(), QStringLiteral("导入商品ID"));
+                Q_EMIT importFinished();
+                return;
+            }
+            const auto& result = *finished;
             if (result) {
                 if (!m_importDelivering) // an empty file still replaces the list
                     m_model->restart(link);
@@ -299,9 +311,15 @@ void LinksPanel::exportLinks() {
             const links::TaskObserver observer{std::ref(percent), [&] { return context.stopRequested(); }};
             return links::writeLinkWorkbook(target, rows, observer);
         },
-        [this, target](std::expected<void, links::ExportError> result) {
+        [this, target](ui::JobResult<std::expected<void, links::ExportError>> finished) {
             --m_exportsRunning;
             updateProgressVisibility();
+            if (!finished) {
+                ui::showJobFailure(this, finished.error(), QStringLiteral("导出商品链接"));
+                Q_EMIT exportFinished();
+                return;
+            }
+            const auto& result = *finished;
             if (result) // the folder on a line of its own, so the user finds the workbook
                 ui::showMessage(this, QStringLiteral("导出成功！\n%1").arg(fromPath(target.parent_path())),
                                 {}, ui::MessageIcon::Information);

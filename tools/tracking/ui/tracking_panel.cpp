@@ -134,9 +134,13 @@ void TrackingPanel::query() {
                 return std::unexpected(outcome.result.error());
             return ui::limitedText(*outcome.result, kMaxResultCharacters);
         },
-        [this, which, queryNumber](const ShownResult& shown) {
-            if (m_queries.isLatest(queryNumber))
-                showResult(which, shown);
+        [this, which, queryNumber](const ui::JobResult<ShownResult>& shown) {
+            if (!m_queries.isLatest(queryNumber))
+                return;
+            if (shown)
+                showResult(which, *shown);
+            else
+                ui::showJobFailure(window(), shown.error(), QStringLiteral("快递查询"));
         });
 }
 
