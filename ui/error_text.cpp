@@ -1,5 +1,8 @@
 #include "ui/error_text.h"
 
+#include "qr/capacity.h"
+#include "text/ascii.h"
+
 #include <cerrno>
 
 namespace ui {
@@ -173,6 +176,15 @@ std::string jobFailureText(const JobFailure& failure, const std::string& task) {
         break;
     }
     return task + "没有完成：程序内部出错。";
+}
+
+std::string qrTooLongExplanation(const qr::ErrorReport& report, const std::string& what,
+                                 std::string_view text, std::string_view level) {
+    if (!qr::reportsTextTooLong(report))
+        return {};
+    return "原因：" + what + "太长，一个二维码装不下。容错等级为" + text::asciiUpper(level) +
+           "时，一个二维码最多放" + std::to_string(qr::byteModeCapacity(level)) +
+           "个字节（一个汉字占3个字节），这段" + what + "有" + std::to_string(text.size()) + "个字节。";
 }
 
 } // namespace ui

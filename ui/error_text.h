@@ -6,6 +6,7 @@
 
 #include "platform/files.h"
 #include "platform/run_directory.h"
+#include "qr/qr_module.h"
 #include "tools/channel_qr/channel_pictures.h"
 #include "tools/links/id_import.h"
 #include "tools/links/link_workbook.h"
@@ -43,5 +44,10 @@ std::string pictureSaveErrorText(const channel_qr::SaveError& error);
 
 /// A background job that ended without its result: `task` (say "导出商品链接") did not complete.
 std::string jobFailureText(const JobFailure& failure, const std::string& task);
+
+/// What stands beside a QR module report that says a text is too long for any symbol: how much one
+/// symbol holds at `level` and how long `text` is (`what` names it: "文字", "链接"); "" for other reports.
+std::string qrTooLongExplanation(const qr::ErrorReport& report, const std::string& what,
+                                 std::string_view text, std::string_view level);
 
 } // namespace ui

@@ -95,7 +95,11 @@ int runChannelQr(const std::vector<std::string>& arguments, Console& console) {
             if (!links) {
                 failure = ui::endpointErrorText(links.error());
             } else if (const auto pictures = channel_qr::generatePictures(*links); !pictures) {
-                failure = "商品 " + id + "：" + reportOnOneLine(*pictures.error().report);
+                const qr::ErrorReport& report = *pictures.error().report;
+                const channel_qr::ChannelLink& link = (*links)[pictures.error().channel];
+                failure =
+                    "商品 " + id + "：" +
+                    reportOnOneLine(report, ui::qrTooLongExplanation(report, "链接", link.link, link.level));
             } else {
                 const std::filesystem::path directory = oneProduct ? output : output / id;
                 const auto saved = channel_qr::savePicturesInto(

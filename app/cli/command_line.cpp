@@ -3,6 +3,7 @@
 #include "platform/run_directory.h"
 #include "ui/error_text.h"
 
+#include <new>
 #include <ostream>
 
 namespace cli {
@@ -82,12 +83,17 @@ int run(const std::vector<std::string>& words, Console& console) {
         return kSuccess;
     }
     const std::vector<std::string> arguments(words.begin() + 1, words.end());
-    if (words[0] == "qr")
-        return runQr(arguments, console);
-    if (words[0] == "channel-qr")
-        return runChannelQr(arguments, console);
-    if (words[0] == "links")
-        return runLinks(arguments, console);
+    try {
+        if (words[0] == "qr")
+            return runQr(arguments, console);
+        if (words[0] == "channel-qr")
+            return runChannelQr(arguments, console);
+        if (words[0] == "links")
+            return runLinks(arguments, console);
+    } catch (const std::bad_alloc&) {
+        reportError(console, words[0], ui::jobFailureText({ui::JobFailure::Kind::OutOfMemory}, "这次操作"));
+        return kFailure;
+    }
     reportError(console, "", "未知子命令 " + words[0] + "（varrow-toolbox --help 查看用法）");
     return kUsageError;
 }

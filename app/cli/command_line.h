@@ -48,8 +48,9 @@ std::expected<std::filesystem::path, int> chosenOutput(const ParsedOptions& opti
 /// Tells the user where the outputs went: one line on the normal output.
 void reportSaved(Console& console, const std::filesystem::path& path);
 
-/// A QR module report as one line: its title, class, method and message.
-std::string reportOnOneLine(const qr::ErrorReport& report);
+/// A QR module report as one line: its title, class, method and message, then `explanation` (the plain
+/// reason beside it, when there is one).
+std::string reportOnOneLine(const qr::ErrorReport& report, const std::string& explanation = {});
 
 /// Writes "varrow-toolbox <command>: <message>" as one line on the error stream.
 void reportError(Console& console, const std::string& command, const std::string& message);

@@ -34,7 +34,7 @@ bool parsePositive(std::string_view text, int& value) {
 
 } // namespace
 
-std::string reportOnOneLine(const qr::ErrorReport& report) {
+std::string reportOnOneLine(const qr::ErrorReport& report, const std::string& explanation) {
     std::string line(qr::kErrorTitle);
     line += "：";
     line += report.className;
@@ -43,6 +43,10 @@ std::string reportOnOneLine(const qr::ErrorReport& report) {
     if (!report.message.empty()) {
         line += " / ";
         line += report.message;
+    }
+    if (!explanation.empty()) {
+        line += "。";
+        line += explanation;
     }
     return line;
 }
@@ -78,7 +82,10 @@ int runQr(const std::vector<std::string>& arguments, Console& console) {
     const qr::QrImage image =
         qr::CreateQrCode(options->positional.front(), level, width, height, 0xFFFFFF, 0x000000);
     if (!image) {
-        reportError(console, kCommand, reportOnOneLine(*image.error));
+        reportError(
+            console, kCommand,
+            reportOnOneLine(*image.error, ui::qrTooLongExplanation(*image.error, "文字",
+                                                                   options->positional.front(), level)));
         return kFailure;
     }
     const auto output = chosenOutput(*options, kDefaultFileName, kCommand, console);

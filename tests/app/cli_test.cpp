@@ -214,6 +214,13 @@ TEST_F(CommandLineTest, QrMisuseAndFailures) {
         {{"qr", "-s", "0x200", "-o", "a.bmp", "text"}, 2, "宽x高"},
         {{"qr", "--bogus", "-o", "a.bmp", "text"}, 2, "--bogus"},
         {{"qr", "-o", "a.bmp", "　 "}, 1, "没有编码内容"},
+        {{"qr", "-o", "a.bmp", std::string(2954, 'a')},
+         1,
+         "初始化二维码。原因：文字太长，一个二维码装不下。容错等级为L时，一个二维码最多放2953个字节（一个汉字"
+         "占3个字节），这段文字有2954个字节。"},
+        {{"qr", "-l", "h", "-o", "a.bmp", std::string(1274, 'a')},
+         1,
+         "容错等级为H时，一个二维码最多放1273个字节"},
         {{"qr", "-o", "missing/dir/a.bmp", "text"}, 1, "missing/dir/a.bmp"},
         {{"qr", "-o", "pipe", "text"}, 1, "“pipe”不是普通文件"},
         {{"qr", "-o", ".", "text"}, 1, "是一个文件夹"},

@@ -4,6 +4,7 @@
 #include "environment_guard.h"
 #include "message_recorder.h"
 #include "platform/files.h"
+#include "qr/capacity.h"
 #include "temporary_run_directory.h"
 #include "ui/error_text.h"
 #include "zbar_decoder.h"
@@ -475,7 +476,14 @@ TEST_F(ChannelQrPanelTest, ModuleErrorReportIsShownAndTheToolGoesOn) {
     ASSERT_EQ(m_messages.messages().size(), 1u);
     EXPECT_EQ(m_messages.last().caption.toStdString(), qr::kErrorTitle);
     EXPECT_EQ(m_messages.last().icon, ui::MessageIcon::Error);
-    EXPECT_EQ(m_messages.last().text.toStdString(), qr::describe(expected.error().report.value()));
+    // The module's report as it stands, and the reason beside it.
+    const channel_qr::ChannelLink link = channel_qr::channelLinks(tooLong).value()[expected.error().channel];
+    EXPECT_EQ(m_messages.last().text.toStdString(),
+              qr::describe(expected.error().report.value()) +
+                  "\n\n原因：链接太长，一个二维码装不下。容错等级为" +
+                  std::string(link.level == "l" ? "L" : "M") + "时，一个二维码最多放" +
+                  std::to_string(qr::byteModeCapacity(link.level)) +
+                  "个字节（一个汉字占3个字节），这段链接有" + std::to_string(link.link.size()) + "个字节。");
 
     m_messages.clear();
     clickSave();

@@ -127,6 +127,7 @@ void ChannelQrPanel::generate() {
     clearPictures();
 
     const channel_qr::PictureSize size{m_pictureBoxes[0]->width(), m_pictureBoxes[0]->height()};
+    const channel_qr::ChannelLinks channels = *links; // for explaining a link no code can hold
     ui::runInBackground(
         this,
         [this, links = std::move(*links), size, generation, overtaken = m_generations.overtaken(generation),
@@ -150,7 +151,7 @@ void ChannelQrPanel::generate() {
                 outcome.error = std::move(pictures.error());
             return outcome;
         },
-        [this, productId, generation](ui::JobResult<GenerationOutcome> finished) {
+        [this, productId, generation, channels](ui::JobResult<GenerationOutcome> finished) {
             if (!m_generations.isLatest(generation))
                 return;
             m_generating = false;
@@ -163,9 +164,17 @@ void ChannelQrPanel::generate() {
             if (outcome.pictures)
                 m_completed = Completed{productId, std::move(*outcome.pictures)};
             Q_EMIT generationFinished();
-            if (outcome.error)
-                ui::showMessage(this, fromUtf8(qr::describe(*outcome.error->report)),
-                                fromUtf8(qr::kErrorTitle), ui::MessageIcon::Error);
+            if (outcome.error) {
+                // The module's report as it stands, and beside it the reason in plain words.
+                const qr::ErrorReport& report = *outcome.error->report;
+                const channel_qr::ChannelLink& link = channels[outcome.error->channel];
+                std::string text = qr::describe(report);
+                if (const std::string reason =
+                        ui::qrTooLongExplanation(report, "链接", link.link, link.level);
+                    !reason.empty())
+                    text += "\n\n" + reason;
+                ui::showMessage(this, fromUtf8(text), fromUtf8(qr::kErrorTitle), ui::MessageIcon::Error);
+            }
         });
 }
 
