@@ -8,9 +8,12 @@
 namespace net {
 namespace {
 
-// Bounds on backtracking, so a pathological pattern gives up instead of stalling its thread.
+// Bounds on backtracking and on the memory it may take, so a pathological pattern gives up instead of
+// stalling its thread or filling memory. They bound one attempt at a place; a search over outside text
+// that must be linear (the tracking answers) does not use patterns at all.
 constexpr uint32_t kMatchLimit = 5'000'000;
 constexpr uint32_t kDepthLimit = 100'000;
+constexpr uint32_t kHeapLimitKiB = 64 * 1024;
 
 struct CodeDeleter {
     void operator()(pcre2_code* code) const { pcre2_code_free(code); }
@@ -49,6 +52,7 @@ bool RegexMatcher::Create(std::string_view pattern, std::string_view subject, bo
         return false;
     pcre2_set_match_limit(context.get(), kMatchLimit);
     pcre2_set_depth_limit(context.get(), kDepthLimit);
+    pcre2_set_heap_limit(context.get(), kHeapLimitKiB);
 
     uint32_t groupCount = 0;
     pcre2_pattern_info(code.get(), PCRE2_INFO_CAPTURECOUNT, &groupCount);
