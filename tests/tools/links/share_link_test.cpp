@@ -100,11 +100,12 @@ TEST(TrimShareLinkAgreementTest, AgreesWithTheWalkBackOnRandomPastes) {
     }
 }
 
-// A long paste of markers in one run of link characters: walking back from each marker is quadratic
-// (0.8 s for a box's 32,767 characters, many minutes for a megabyte); the trim is one pass.
-TEST(TrimShareLinkAgreementTest, AMegabyteOfMarkersIsOnePass) {
+// A long paste of markers in one run of link characters: walking back from each marker takes time that
+// grows with the square of the paste (a second for 64 KB, over a quarter of an hour for 2 MB); the trim is
+// one pass.
+TEST(TrimShareLinkAgreementTest, MegabytesOfMarkersAreOnePass) {
     std::string paste = "https://m.shop.test/";
-    while (paste.size() < (std::size_t{1} << 20))
+    while (paste.size() < (std::size_t{2} << 20))
         paste += "html?&page_from=1";
     EXPECT_EQ(links::trimShareLink(paste), "");
     paste += "html?id=1&page_from=1";
