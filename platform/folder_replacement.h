@@ -59,8 +59,8 @@ private:
     std::unique_ptr<State> m_state;
 };
 
-/// Removes from `parent` the hidden folders of replacements that were killed part-way. Those of
-/// replacements still running, in this process or another, are left alone.
+/// Removes from `parent` the hidden folders (and files, see FileReplacement) of replacements that were
+/// killed part-way. Those of replacements still running, in this process or another, are left alone.
 void removeAbandonedReplacements(const std::filesystem::path& parent);
 
 /// The steps of a replacement at which the system can fail.

@@ -1,12 +1,11 @@
 #include "platform/file_descriptor.h"
 #include "platform/folder_replacement.h"
+#include "platform/hidden_temporaries_posix.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
-#include <random>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -18,10 +17,6 @@ namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Every hidden folder of a replacement starts with this. The replacement that made it holds a lock on it
-// (flock) while it runs, so a sweep can tell a killed run's folder from a running one's.
-constexpr std::string_view kHiddenPrefix = ".varrow-replace-";
 
 std::function<int(ReplacementStep)>& faultForTests() {
     static std::function<int(ReplacementStep)> fault;
@@ -43,25 +38,6 @@ using Kind = FolderError::Kind;
 
 std::unexpected<FolderError> failure(Kind kind, const fs::path& path, int error) {
     return std::unexpected(FolderError{kind, path, error});
-}
-
-std::string hiddenName() {
-    thread_local std::mt19937_64 generator{std::random_device{}()};
-    char suffix[20];
-    std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(generator()));
-    return std::string(kHiddenPrefix) + suffix;
-}
-
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Whether `name` in `folder` still is the folder open as `opened` (nobody removed or replaced it).
-bool stillNamed(int folder, const std::string& name, int opened) {
-    struct stat byName {};
-    struct stat byDescriptor {};
-    return ::fstatat(folder, name.c_str(), &byName, AT_SYMLINK_NOFOLLOW) == 0 &&
-           ::fstat(opened, &byDescriptor) == 0 && sameFile(byName, byDescriptor);
 }
 
 struct Entry {
@@ -107,16 +83,6 @@ std::expected<std::vector<Entry>, int> entriesOf(int folder) {
     if (error != 0)
         return std::unexpected(error);
     return entries;
-}
-
-// Removes the files in the folder open as `folder`, then the folder itself by its name in `parent`.
-// Subfolders are never removed (no replacement makes one), and neither is a folder that still holds one.
-void removeFolderOfFiles(int parent, const std::string& name, int folder) {
-    if (const auto entries = entriesOf(folder))
-        for (const Entry& entry : *entries)
-            if (!entry.isFolder)
-                ::unlinkat(folder, entry.name.c_str(), 0);
-    ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
 }
 
 // Where the file system has no exchange of two names (or no refusal to replace), the plain renames are
@@ -200,7 +166,7 @@ struct FolderReplacement::State {
     State& operator=(const State&) = delete;
     ~State() {
         if (hiddenHoldsNew && folder.get() >= 0)
-            removeFolderOfFiles(parent.get(), hiddenName, folder.get());
+            hidden::removeFolderOfFiles(parent.get(), hiddenName, folder.get());
     }
 
     void dropCarried() {
@@ -267,7 +233,7 @@ std::expected<FolderReplacement, FolderError> FolderReplacement::begin(const fs:
 
     const int parent = state->parent.get();
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const std::string name = hiddenName();
+        const std::string name = hidden::freshName();
         if (runStep(ReplacementStep::MakeFolder, [&] { return ::mkdirat(parent, name.c_str(), 0777); }) !=
             0) {
             if (errno == EEXIST)
@@ -281,11 +247,8 @@ std::expected<FolderReplacement, FolderError> FolderReplacement::begin(const fs:
             ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
             return failure(Kind::CannotCreate, given, error);
         }
-        // A sweep that locked the new folder first is removing it: start again under another name. Where
-        // the file system has no locks, the folder goes on unlocked.
-        if (::flock(folder.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
-            continue;
-        if (!stillNamed(parent, name, folder.get()))
+        // A sweep that locked the new folder first is removing it: start again under another name.
+        if (!hidden::claim(parent, name, folder.get()))
             continue;
         state->hiddenName = name;
         state->folder = std::move(folder);
@@ -398,7 +361,7 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
         // No exchange on this file system: the old folder steps aside under a hidden name of its own, locked
         // so that no sweep takes it while it may still have to come back, and the new one takes its name.
         ::flock(old.get(), LOCK_EX | LOCK_NB);
-        const std::string aside = hiddenName();
+        const std::string aside = hidden::freshName();
         if (runStep(ReplacementStep::Displace, [&] { return renameIn(parent, state.targetName, aside); }) !=
             0) {
             if (errno == ENOENT && !lastAttempt)
@@ -434,7 +397,7 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
             if (FileDescriptor oldFolder(
                     ::openat(parent, oldName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
                 oldFolder.get() >= 0)
-                removeFolderOfFiles(parent, oldName, oldFolder.get());
+                hidden::removeFolderOfFiles(parent, oldName, oldFolder.get());
         }
         state.dropCarried();
         return failure(Kind::CannotWrite, state.shown, error);
@@ -446,31 +409,17 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
         FileDescriptor oldFolder(
             ::openat(parent, oldName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (oldFolder.get() >= 0 && runStep(ReplacementStep::RemoveOld, [] { return 0; }) == 0)
-            removeFolderOfFiles(parent, oldName, oldFolder.get());
+            hidden::removeFolderOfFiles(parent, oldName, oldFolder.get());
     }
     state.carried.clear();
     return state.target;
 }
 
 void removeAbandonedReplacements(const fs::path& parent) {
-    const FileDescriptor folder(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0)
-        return;
-    const auto entries = entriesOf(folder.get());
-    if (!entries)
-        return;
-    for (const Entry& entry : *entries) {
-        if (!entry.isFolder || !entry.name.starts_with(kHiddenPrefix))
-            continue;
-        const FileDescriptor hidden(
-            ::openat(folder.get(), entry.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        // A running replacement holds its lock; where locks are not available nothing can be told apart,
-        // and nothing is removed.
-        if (hidden.get() < 0 || ::flock(hidden.get(), LOCK_EX | LOCK_NB) != 0)
-            continue;
-        if (stillNamed(folder.get(), entry.name, hidden.get()))
-            removeFolderOfFiles(folder.get(), entry.name, hidden.get());
-    }
+    // The same sweep as a file replacement's: hidden folders and files alike, running ones left alone.
+    if (const FileDescriptor folder(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        folder.get() >= 0)
+        hidden::removeAbandoned(folder.get());
 }
 
 void setReplacementFaultForTests(std::function<int(ReplacementStep)> fault) {
