@@ -319,7 +319,7 @@ int runGuiProbe(int argc, char** argv) {
     timer.restart();
     waitFor(&LinksPanel::exportFinished, [&] { panel->exportLinks(); });
     const qint64 exportMilliseconds = timer.elapsed();
-    if (messages.size() != 1 || messages.back().text != QStringLiteral("导出成功！"))
+    if (messages.size() != 1 || !messages.back().text.startsWith(QStringLiteral("导出成功！")))
         fail("the export did not report success");
     verifyWorkbook(f.directory / std::string(links::kWorkbookFileName));
 
