@@ -1,10 +1,10 @@
 #include "platform/file_descriptor.h"
+#include "platform/folder_entries_posix.h"
 #include "platform/folder_replacement.h"
 #include "platform/hidden_temporaries_posix.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
@@ -38,51 +38,6 @@ using Kind = FolderError::Kind;
 
 std::unexpected<FolderError> failure(Kind kind, const fs::path& path, int error) {
     return std::unexpected(FolderError{kind, path, error});
-}
-
-struct Entry {
-    std::string name;
-    bool isFolder = false;
-    bool isFileOrLink = false;
-};
-
-// The entries of a folder, read through a descriptor of its own so `folder` stays as it is.
-std::expected<std::vector<Entry>, int> entriesOf(int folder) {
-    const int copy = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (copy < 0)
-        return std::unexpected(errno);
-    DIR* directory = ::fdopendir(copy);
-    if (!directory) {
-        const int error = errno;
-        ::close(copy);
-        return std::unexpected(error);
-    }
-    std::vector<Entry> entries;
-    errno = 0;
-    while (const dirent* found = ::readdir(directory)) {
-        const std::string_view name = found->d_name;
-        if (name == "." || name == "..")
-            continue;
-        Entry entry{std::string(name)};
-        unsigned char type = found->d_type;
-        if (type == DT_UNKNOWN) {
-            struct stat status {};
-            if (::fstatat(folder, entry.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
-                type = S_ISDIR(status.st_mode)   ? DT_DIR
-                       : S_ISREG(status.st_mode) ? DT_REG
-                       : S_ISLNK(status.st_mode) ? DT_LNK
-                                                 : DT_UNKNOWN;
-        }
-        entry.isFolder = type == DT_DIR;
-        entry.isFileOrLink = type == DT_REG || type == DT_LNK;
-        entries.push_back(std::move(entry));
-        errno = 0;
-    }
-    const int error = errno;
-    ::closedir(directory);
-    if (error != 0)
-        return std::unexpected(error);
-    return entries;
 }
 
 // Where the file system has no exchange of two names (or no refusal to replace), the plain renames are
@@ -181,7 +136,7 @@ struct FolderReplacement::State {
         const auto entries = entriesOf(old);
         if (!entries)
             return failure(Kind::CannotReplace, shown, entries.error());
-        for (const Entry& entry : *entries) {
+        for (const FolderEntry& entry : *entries) {
             const fs::path path = shown / entry.name;
             const bool named = std::find(names.begin(), names.end(), entry.name) != names.end();
             if (named && !entry.isFileOrLink)

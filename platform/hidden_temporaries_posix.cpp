@@ -1,15 +1,16 @@
 #include "platform/hidden_temporaries_posix.h"
 
 #include "platform/file_descriptor.h"
+#include "platform/folder_entries_posix.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <dirent.h>
 #include <fcntl.h>
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace platform::hidden {
@@ -24,24 +25,14 @@ bool stillNamed(int folder, const std::string& name, int opened) {
            byName.st_ino == byDescriptor.st_ino;
 }
 
-// The names in `folder` (all of them, or those that start with the prefix), read through a descriptor
-// of its own.
+// The names in `folder` that start with `prefix` (all of them for an empty one); none when it cannot be
+// read.
 std::vector<std::string> namesIn(int folder, std::string_view prefix) {
     std::vector<std::string> names;
-    const int copy = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (copy < 0)
-        return names;
-    DIR* directory = ::fdopendir(copy);
-    if (!directory) {
-        ::close(copy);
-        return names;
-    }
-    while (const dirent* entry = ::readdir(directory)) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != ".." && name.starts_with(prefix))
-            names.emplace_back(name);
-    }
-    ::closedir(directory);
+    if (auto entries = entriesOf(folder))
+        for (FolderEntry& entry : *entries)
+            if (entry.name.starts_with(prefix))
+                names.push_back(std::move(entry.name));
     return names;
 }
 
