@@ -1,5 +1,7 @@
 #include "platform/file_reader.h"
 
+#include "platform/file_error_posix.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,32 +9,21 @@
 #include <utility>
 
 namespace platform {
-namespace {
-
-std::unexpected<FileError> failure(FileError::Kind kind, int error = errno) {
-    return std::unexpected(FileError{kind, error});
-}
-
-std::unexpected<FileError> notAFile(const struct stat& status) {
-    return failure(FileError::Kind::NotAFile, S_ISDIR(status.st_mode) ? EISDIR : 0);
-}
-
-} // namespace
 
 std::expected<FileReader, FileError> FileReader::open(const std::filesystem::path& path) {
     struct stat named {};
     if (::stat(path.c_str(), &named) != 0)
-        return failure(FileError::Kind::CannotOpen);
+        return fileFailure(FileError::Kind::CannotOpen);
     if (!S_ISREG(named.st_mode))
         return notAFile(named);
     // Non-blocking, in case the name went to a pipe since: opening one to read would wait for a writer.
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0)
-        return failure(FileError::Kind::CannotOpen);
+        return fileFailure(FileError::Kind::CannotOpen);
     FileReader reader(descriptor, 0);
     struct stat opened {};
     if (::fstat(descriptor, &opened) != 0)
-        return failure(FileError::Kind::CannotRead);
+        return fileFailure(FileError::Kind::CannotRead);
     if (!S_ISREG(opened.st_mode))
         return notAFile(opened);
     ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
@@ -68,7 +59,7 @@ std::expected<std::size_t, FileError> FileReader::read(char* buffer, std::size_t
         if (got >= 0)
             return static_cast<std::size_t>(got);
         if (errno != EINTR)
-            return failure(FileError::Kind::CannotRead);
+            return fileFailure(FileError::Kind::CannotRead);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/file_replacement.h"
 
 #include "platform/file_descriptor.h"
+#include "platform/file_error_posix.h"
 #include "platform/hidden_temporaries_posix.h"
 #include "platform/unfinished_writes_posix.h"
 
@@ -19,30 +20,22 @@ namespace fs = std::filesystem;
 
 constexpr int kMaxLinkHops = 40; // as the system's own limit for a path
 
-std::unexpected<FileError> failure(FileError::Kind kind, int error = errno) {
-    return std::unexpected(FileError{kind, error});
-}
-
-std::unexpected<FileError> notAFile(const struct stat& status) {
-    return failure(FileError::Kind::NotAFile, S_ISDIR(status.st_mode) ? EISDIR : 0);
-}
-
 // The file that `path` finally names once every symbolic link is followed; it need not exist.
 std::expected<fs::path, FileError> followLinks(fs::path path) {
     for (int hop = 0; hop < kMaxLinkHops; ++hop) {
         struct stat status {};
         if (::lstat(path.c_str(), &status) != 0)
             return errno == ENOENT ? std::expected<fs::path, FileError>(path)
-                                   : failure(FileError::Kind::CannotCreate);
+                                   : fileFailure(FileError::Kind::CannotCreate);
         if (!S_ISLNK(status.st_mode))
             return path;
         std::error_code error;
         const fs::path next = fs::read_symlink(path, error);
         if (error)
-            return failure(FileError::Kind::CannotCreate, error.value());
+            return fileFailure(FileError::Kind::CannotCreate, error.value());
         path = next.is_absolute() ? next : path.parent_path() / next;
     }
-    return failure(FileError::Kind::CannotCreate, ELOOP);
+    return fileFailure(FileError::Kind::CannotCreate, ELOOP);
 }
 
 } // namespace
@@ -79,7 +72,7 @@ struct FileReplacement::State {
     // Removes the temporary and reports `kind` with the error number of the call that just failed.
     std::unexpected<FileError> fail(FileError::Kind kind, int error = errno) {
         removeTemporary();
-        return failure(kind, error);
+        return fileFailure(kind, error);
     }
 
     std::expected<void, FileError> makeTemporary() {
@@ -94,7 +87,7 @@ struct FileReplacement::State {
             if (made.get() < 0) {
                 if (errno == EEXIST)
                     continue;
-                return failure(FileError::Kind::CannotCreate);
+                return fileFailure(FileError::Kind::CannotCreate);
             }
             if (!hidden::claim(folder.get(), temporaryName, made.get()))
                 continue; // a sweep took it before our lock: it removes it
@@ -104,7 +97,7 @@ struct FileReplacement::State {
                 return fail(FileError::Kind::Stopped, 0);
             return {};
         }
-        return failure(FileError::Kind::CannotCreate, EEXIST);
+        return fileFailure(FileError::Kind::CannotCreate, EEXIST);
     }
 };
 
@@ -115,7 +108,7 @@ FileReplacement::~FileReplacement() = default;
 
 std::expected<FileReplacement, FileError> FileReplacement::begin(const fs::path& given) {
     if (writesAbandoned())
-        return failure(FileError::Kind::Stopped, 0);
+        return fileFailure(FileError::Kind::Stopped, 0);
     auto followed = followLinks(given);
     if (!followed)
         return std::unexpected(followed.error());
@@ -123,12 +116,12 @@ std::expected<FileReplacement, FileError> FileReplacement::begin(const fs::path&
     state->target = std::move(*followed);
     const fs::path name = state->target.filename();
     if (name.empty() || name == "." || name == "..")
-        return failure(FileError::Kind::NotAFile, EISDIR);
+        return fileFailure(FileError::Kind::NotAFile, EISDIR);
     state->targetName = name.string();
     state->folderPath = state->target.has_parent_path() ? state->target.parent_path() : fs::path(".");
     state->folder = FileDescriptor(::open(state->folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (state->folder.get() < 0)
-        return failure(FileError::Kind::CannotCreate);
+        return fileFailure(FileError::Kind::CannotCreate);
 
     struct stat existing {};
     if (::fstatat(state->folder.get(), state->targetName.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -136,10 +129,10 @@ std::expected<FileReplacement, FileError> FileReplacement::begin(const fs::path&
             return notAFile(existing);
         // A file its owner made read-only stays as it is, as writing it in place would.
         if (::faccessat(state->folder.get(), state->targetName.c_str(), W_OK, AT_EACCESS) != 0)
-            return failure(FileError::Kind::CannotReplace);
+            return fileFailure(FileError::Kind::CannotReplace);
         state->old = existing;
     } else if (errno != ENOENT) {
-        return failure(FileError::Kind::CannotCreate);
+        return fileFailure(FileError::Kind::CannotCreate);
     }
 
     hidden::removeAbandoned(state->folder.get());
@@ -160,20 +153,20 @@ std::expected<fs::path, FileError> FileReplacement::scratchFolder() {
     State& state = *m_state;
     for (int attempt = 0; state.scratch.get() < 0; ++attempt) {
         if (attempt == 8)
-            return failure(FileError::Kind::CannotCreate, EEXIST);
+            return fileFailure(FileError::Kind::CannotCreate, EEXIST);
         const std::string name = hidden::freshName();
         state.scratchTracked.emplace(state.folder.get(), name, TrackedTemporary::Kind::Folder);
         if (::mkdirat(state.folder.get(), name.c_str(), 0700) != 0) {
             if (errno == EEXIST)
                 continue;
-            return failure(FileError::Kind::CannotCreate);
+            return fileFailure(FileError::Kind::CannotCreate);
         }
         FileDescriptor made(
             ::openat(state.folder.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (made.get() < 0) {
             const int error = errno;
             ::unlinkat(state.folder.get(), name.c_str(), AT_REMOVEDIR);
-            return failure(FileError::Kind::CannotCreate, error);
+            return fileFailure(FileError::Kind::CannotCreate, error);
         }
         if (!hidden::claim(state.folder.get(), name, made.get()))
             continue; // a sweep took it before our lock: it removes it
@@ -186,7 +179,7 @@ std::expected<fs::path, FileError> FileReplacement::scratchFolder() {
 std::expected<void, FileError> FileReplacement::write(std::string_view bytes) {
     State& state = *m_state;
     if (!state.temporaryExists)
-        return failure(FileError::Kind::CannotWrite, EBADF);
+        return fileFailure(FileError::Kind::CannotWrite, EBADF);
     while (!bytes.empty()) {
         const ssize_t put = ::write(state.file.get(), bytes.data(), bytes.size());
         if (put < 0 && errno == EINTR)
@@ -201,7 +194,7 @@ std::expected<void, FileError> FileReplacement::write(std::string_view bytes) {
 std::expected<void, FileError> FileReplacement::commit() {
     State& state = *m_state;
     if (!state.temporaryExists)
-        return failure(FileError::Kind::CannotWrite, EBADF);
+        return fileFailure(FileError::Kind::CannotWrite, EBADF);
     if (writesAbandoned())
         return state.fail(FileError::Kind::Stopped, 0);
     if (::fsync(state.file.get()) != 0)
@@ -228,7 +221,7 @@ std::expected<void, FileError> FileReplacement::commit() {
     state.tracked.reset();
     // The new name must survive a power loss as well as the content does.
     if (::fsync(state.folder.get()) != 0)
-        return failure(FileError::Kind::CannotWrite);
+        return fileFailure(FileError::Kind::CannotWrite);
     return {};
 }
 
