@@ -1,5 +1,8 @@
 #include "net/endpoints.h"
 
+#include "text/ascii.h"
+#include "text/url.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -60,15 +63,6 @@ bool isAsciiLetterOrDigit(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           std::ranges::equal(text.substr(0, prefix.size()), prefix, [](char a, char b) {
-               if (a >= 'A' && a <= 'Z')
-                   a = static_cast<char>(a - 'A' + 'a');
-               return a == b;
-           });
-}
-
 bool isPort(std::string_view digits) {
     unsigned port = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
@@ -106,23 +100,19 @@ bool isHostAndPort(std::string_view authority) {
                host, [](char c) { return isAsciiLetterOrDigit(c) || c == '-' || c == '.' || c == '_'; });
 }
 
-// A path after the host: visible ASCII that a URL may carry as it is.
-bool isPathPart(std::string_view path) {
-    constexpr std::string_view kUnsafe = "\"<>\\^`{|}";
-    return std::ranges::all_of(
-        path, [&](char c) { return c > ' ' && c < 0x7f && kUnsafe.find(c) == std::string_view::npos; });
-}
-
 bool isServiceAddress(std::string_view value) {
     std::string_view rest = value;
     if (const std::size_t scheme = value.find("://"); scheme != std::string_view::npos) {
-        if (!startsWithIgnoringCase(value, "http://") && !startsWithIgnoringCase(value, "https://"))
+        if (!text::startsWithIgnoringAsciiCase(value, "http://") &&
+            !text::startsWithIgnoringAsciiCase(value, "https://"))
             return false;
         rest = value.substr(scheme + 3);
     }
     const std::size_t slash = rest.find('/');
     const std::string_view authority = rest.substr(0, slash);
-    return isHostAndPort(authority) && (slash == std::string_view::npos || isPathPart(rest.substr(slash)));
+    // The path after the host goes into every request as it is.
+    return isHostAndPort(authority) &&
+           (slash == std::string_view::npos || std::ranges::all_of(rest.substr(slash), text::isUrlCharacter));
 }
 
 // What a cookie value may hold (RFC 6265 cookie-octet).

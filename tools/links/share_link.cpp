@@ -1,21 +1,12 @@
 #include "tools/links/share_link.h"
 
 #include "text/ascii.h"
+#include "text/url.h"
 
 #include <vector>
 
 namespace links {
 namespace {
-
-// Characters a link may hold as pasted; anything else (blanks, Chinese text and punctuation, quotes,
-// angle brackets) is taken to be the words around it.
-bool isLinkCharacter(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte <= 0x20 || byte >= 0x7F)
-        return false;
-    constexpr std::string_view kExcluded = "\"<>\\^`{|}";
-    return kExcluded.find(c) == std::string_view::npos;
-}
 
 // Where a scheme that ends just before `end` starts, or npos.
 std::size_t schemeEndingAt(std::string_view text, std::size_t end) {
@@ -34,7 +25,9 @@ public:
     /// Takes in the character at `at`, all before it taken in already.
     void take(std::string_view text, std::size_t at) {
         const std::size_t end = at + 1;
-        if (!isLinkCharacter(text[at])) {
+        // Anything a link cannot hold as it is (blanks, Chinese text and punctuation, quotes, angle
+        // brackets) is taken to be the words around it.
+        if (!text::isUrlCharacter(text[at])) {
             m_start = end;
             m_scheme = std::string_view::npos;
             m_pageMarkers.clear();
