@@ -82,6 +82,9 @@ struct FileReplacement::State {
             // Known before it exists, so that no moment is left in which the end of the program could
             // miss it.
             tracked.emplace(folder.get(), temporaryName);
+            const TemporaryStep making(*tracked);
+            if (!making.taken())
+                return fileFailure(FileError::Kind::Stopped, 0);
             FileDescriptor made(::openat(folder.get(), temporaryName.c_str(),
                                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
             if (made.get() < 0) {
@@ -93,8 +96,6 @@ struct FileReplacement::State {
                 continue; // a sweep took it before our lock: it removes it
             file = std::move(made);
             temporaryExists = true;
-            if (writesAbandoned())
-                return fail(FileError::Kind::Stopped, 0);
             return {};
         }
         return fileFailure(FileError::Kind::CannotCreate, EEXIST);
@@ -156,6 +157,9 @@ std::expected<fs::path, FileError> FileReplacement::scratchFolder() {
             return fileFailure(FileError::Kind::CannotCreate, EEXIST);
         const std::string name = hidden::freshName();
         state.scratchTracked.emplace(state.folder.get(), name, TrackedTemporary::Kind::Folder);
+        const TemporaryStep making(*state.scratchTracked);
+        if (!making.taken())
+            return fileFailure(FileError::Kind::Stopped, 0);
         if (::mkdirat(state.folder.get(), name.c_str(), 0700) != 0) {
             if (errno == EEXIST)
                 continue;
@@ -214,10 +218,16 @@ std::expected<void, FileError> FileReplacement::commit() {
         state.removeTemporary();
         return notAFile(existing);
     }
-    if (::renameat(state.folder.get(), state.temporaryName.c_str(), state.folder.get(),
-                   state.targetName.c_str()) != 0)
-        return state.fail(FileError::Kind::CannotReplace);
-    state.temporaryExists = false;
+    {
+        // Once the end of the program has removed the temporary, it must not take the name after all.
+        const TemporaryStep placing(*state.tracked);
+        if (!placing.taken())
+            return state.fail(FileError::Kind::Stopped, 0);
+        if (::renameat(state.folder.get(), state.temporaryName.c_str(), state.folder.get(),
+                       state.targetName.c_str()) != 0)
+            return state.fail(FileError::Kind::CannotReplace);
+        state.temporaryExists = false;
+    }
     state.tracked.reset();
     // The new name must survive a power loss as well as the content does.
     if (::fsync(state.folder.get()) != 0)

@@ -18,6 +18,7 @@ struct FolderError {
         HoldsAFolder,  ///< the old folder holds a folder, which cannot be carried over
         CannotWrite,   ///< a file or folder cannot be written or flushed (a read-only folder, a full disk)
         CannotReplace, ///< the new folder cannot take the old one's place (the working directory, say)
+        Stopped,       ///< the program is ending: the replacement was abandoned and the folder left as it was
     };
     Kind kind = Kind::CannotWrite;
     std::filesystem::path path;
@@ -27,8 +28,9 @@ struct FolderError {
 /// Replaces the files of a folder as one set. The new files are written into a fresh hidden folder beside
 /// the target; commit() puts that folder in the target's place in one step (the old folder's other
 /// entries are carried over unchanged) and removes the old one. Until then the target is not touched, and
-/// a replacement dropped before its commit removes what it wrote. What a killed process leaves behind is
-/// removed by removeAbandonedReplacements.
+/// a replacement dropped before its commit removes what it wrote (so does the end of the program, see
+/// unfinished_writes.h, after which it fails as Stopped). What a killed process leaves behind is removed
+/// by removeAbandonedReplacements.
 class FolderReplacement {
 public:
     /// Starts replacing `target`, which commit creates when it is missing (missing parents are created

@@ -2,10 +2,12 @@
 #include "platform/folder_entries_posix.h"
 #include "platform/folder_replacement.h"
 #include "platform/hidden_temporaries_posix.h"
+#include "platform/unfinished_writes_posix.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -115,6 +117,10 @@ struct FolderReplacement::State {
     std::vector<std::string> names;   // files of the new set
     std::vector<FileDescriptor> open; // ... written, flushed in commit
     std::vector<std::string> carried; // entries of the old folder linked into the new one
+    // The hidden name, known to the end of the program from just before the folder is made until the
+    // replacement ends: it holds the new set, and after an exchange the old one. Declared after `parent`,
+    // so it goes first.
+    std::optional<TrackedTemporary> tracked;
 
     State() = default;
     State(const State&) = delete;
@@ -189,6 +195,11 @@ std::expected<FolderReplacement, FolderError> FolderReplacement::begin(const fs:
     const int parent = state->parent.get();
     for (int attempt = 0; attempt < 8; ++attempt) {
         const std::string name = hidden::freshName();
+        state->tracked.reset();
+        state->tracked.emplace(parent, name, TrackedTemporary::Kind::Folder);
+        const TemporaryStep making(*state->tracked);
+        if (!making.taken())
+            return failure(Kind::Stopped, given, 0);
         if (runStep(ReplacementStep::MakeFolder, [&] { return ::mkdirat(parent, name.c_str(), 0777); }) !=
             0) {
             if (errno == EEXIST)
@@ -222,9 +233,16 @@ std::expected<void, FolderError> FolderReplacement::addFile(const fs::path& name
     const std::string plain = name.string();
     if (name.has_parent_path() || plain.empty() || plain == "." || plain == "..")
         return failure(Kind::CannotWrite, path, EINVAL);
-    FileDescriptor file(runStep(ReplacementStep::WriteFile, [&] {
-        return ::openat(state.folder.get(), plain.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    }));
+    FileDescriptor file;
+    {
+        // Once the end of the program has emptied the hidden folder, nothing more goes into it.
+        const TemporaryStep making(*state.tracked);
+        if (!making.taken())
+            return failure(Kind::Stopped, state.shown, 0);
+        file = FileDescriptor(runStep(ReplacementStep::WriteFile, [&] {
+            return ::openat(state.folder.get(), plain.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        }));
+    }
     if (file.get() < 0)
         return failure(Kind::CannotWrite, path, errno);
     for (std::size_t written = 0; written < bytes.size();) {
@@ -249,6 +267,8 @@ std::expected<void, FolderError> FolderReplacement::addFile(const fs::path& name
 
 std::expected<fs::path, FolderError> FolderReplacement::commit() {
     State& state = *m_state;
+    if (writesAbandoned())
+        return failure(Kind::Stopped, state.shown, 0);
     const int parent = state.parent.get();
     const int folder = state.folder.get();
     for (std::size_t i = 0; i < state.open.size(); ++i)
@@ -287,6 +307,14 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
             return failure(Kind::CannotWrite, state.shown, error);
         }
 
+        // The names change from here on. Once the end of the program has removed the new set they must
+        // not; while they change, it waits.
+        const TemporaryStep placing(*state.tracked);
+        if (!placing.taken()) {
+            state.dropCarried();
+            return failure(Kind::Stopped, state.shown, 0);
+        }
+
         if (old.get() < 0) {
             // The first set: the new folder takes the free name, unless a folder appeared there meanwhile.
             int placed = runStep(ReplacementStep::PutInPlace, [&] {
@@ -304,6 +332,7 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
         if (runStep(ReplacementStep::Exchange, [&] {
                 return renameWith(parent, state.hiddenName, state.targetName, RenameFlag::Exchange);
             }) == 0) {
+            // The hidden name now holds the old set, which the end of the program may remove as well.
             exchanged = true;
             oldName = state.hiddenName;
             break;
@@ -336,15 +365,18 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
     state.hiddenHoldsNew = false;
 
     if (runStep(ReplacementStep::FlushParent, [&] { return ::fsync(parent); }) != 0) {
-        // Not on disk for sure: the old set goes back to its place, so a failure leaves what was there.
+        // Not on disk for sure: the old set goes back to its place, so a failure leaves what was there;
+        // unless the end of the program has removed the old set meanwhile, and the new one stays.
         const int error = errno;
-        if (exchanged) {
-            state.hiddenHoldsNew =
-                renameWith(parent, state.hiddenName, state.targetName, RenameFlag::Exchange) == 0;
-        } else if (renameIn(parent, state.targetName, state.hiddenName) == 0) {
-            state.hiddenHoldsNew = true;
-            if (!oldName.empty() && renameIn(parent, oldName, state.targetName) != 0) {
-                state.hiddenHoldsNew = renameIn(parent, state.hiddenName, state.targetName) != 0;
+        if (const TemporaryStep undoing(*state.tracked); undoing.taken()) {
+            if (exchanged) {
+                state.hiddenHoldsNew =
+                    renameWith(parent, state.hiddenName, state.targetName, RenameFlag::Exchange) == 0;
+            } else if (renameIn(parent, state.targetName, state.hiddenName) == 0) {
+                state.hiddenHoldsNew = true;
+                if (!oldName.empty() && renameIn(parent, oldName, state.targetName) != 0) {
+                    state.hiddenHoldsNew = renameIn(parent, state.hiddenName, state.targetName) != 0;
+                }
             }
         }
         if (!state.hiddenHoldsNew && !oldName.empty()) {
@@ -359,7 +391,11 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
     }
 
     // The new set is in place and on disk. Removing the old folder is tidying up: if it fails, the folder
-    // stays under its hidden name, unlocked, and the next sweep of this parent removes it.
+    // stays under its hidden name, unlocked, and the next sweep of this parent removes it. One that stepped
+    // aside is known to the end of the program from now on, as the hidden name is after an exchange.
+    std::optional<TrackedTemporary> asideTracked;
+    if (!exchanged && !oldName.empty())
+        asideTracked.emplace(parent, oldName, TrackedTemporary::Kind::Folder);
     if (!oldName.empty()) {
         FileDescriptor oldFolder(
             ::openat(parent, oldName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));

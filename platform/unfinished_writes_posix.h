@@ -7,8 +7,8 @@
 namespace platform {
 
 /// Keeps a temporary's name known from just before it is made until it is gone or renamed, so that
-/// abandonUnfinishedWrites (or a termination signal) can remove it: a file, or a folder once it is
-/// empty. `folder` (where it is) must stay open meanwhile.
+/// abandonUnfinishedWrites (or a termination signal) can remove it: a file, or a folder with the files
+/// in it. `folder` (where it is) must stay open meanwhile.
 /// When too many writes run at once the latest go untracked; the next sweep of the folder still removes
 /// what they leave.
 class TrackedTemporary {
@@ -19,11 +19,38 @@ public:
     TrackedTemporary(const TrackedTemporary&) = delete;
     TrackedTemporary& operator=(const TrackedTemporary&) = delete;
 
+    /// Begins a step that changes what the name holds: making the temporary or a file in it, or renaming
+    /// it into place. False, and the step must not be taken, once the writes are abandoned. Until
+    /// endStep(), abandoning them on another thread waits for the step to end (a while at most), so it
+    /// never removes the temporary half-way through the step.
+    bool beginStep() noexcept;
+    void endStep() noexcept;
+
 private:
     int m_slot = -1;
 };
 
-/// True once abandonUnfinishedWrites has run.
+/// A step of a tracked temporary (TrackedTemporary::beginStep) that lasts as long as the scope.
+class TemporaryStep {
+public:
+    explicit TemporaryStep(TrackedTemporary& temporary) noexcept
+        : m_temporary(temporary), m_taken(temporary.beginStep()) {}
+    ~TemporaryStep() {
+        if (m_taken)
+            m_temporary.endStep();
+    }
+    TemporaryStep(const TemporaryStep&) = delete;
+    TemporaryStep& operator=(const TemporaryStep&) = delete;
+
+    /// False when the writes were abandoned: then the step must not be taken.
+    bool taken() const { return m_taken; }
+
+private:
+    TrackedTemporary& m_temporary;
+    bool m_taken;
+};
+
+/// True once abandonUnfinishedWrites has run (or a termination signal has come).
 bool writesAbandoned() noexcept;
 
 } // namespace platform

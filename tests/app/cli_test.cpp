@@ -134,16 +134,21 @@ pid_t startProgram(const fs::path& directory, const std::vector<std::string>& ar
     ::_exit(127);
 }
 
-// Waits, with a generous deadline, until something besides the ID list appears in `directory`: the
-// export has begun to write.
-bool exportBegins(const fs::path& directory) {
+// Waits, with a generous deadline, until something besides the `known` entries appears in `directory`
+// (made meanwhile, when missing): the program has begun to write there.
+bool writingBegins(const fs::path& directory, const std::vector<std::string>& known = {}) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (!strayEntries(directory, {"ids.txt"}).empty())
+        if (fs::exists(directory) && !strayEntries(directory, known).empty())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
+}
+
+// Waits until the export into `directory`, beside the ID list, has begun to write.
+bool exportBegins(const fs::path& directory) {
+    return writingBegins(directory, {"ids.txt"});
 }
 
 // An ID list whose workbook takes a while to write: long enough to be interrupted half-way.
@@ -413,6 +418,31 @@ TEST_F(CommandLineTest, TerminationSignalsMidExportLeaveNoTemporary) {
         ASSERT_EQ(::waitpid(program, &status, 0), program);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << ": " << status;
         EXPECT_EQ(namesIn(m_dir), std::vector<std::string>{"ids.txt"}) << signal;
+    }
+}
+
+// The same in the middle of a channel-QR batch, while its workers write products' pictures: what is left
+// in the output folder is whole products, each in its own folder, and nothing hidden beside them.
+TEST_F(CommandLineTest, TerminationSignalsMidChannelBatchLeaveOnlyWholeProducts) {
+    std::string ids;
+    for (int i = 0; i < 20'000; ++i)
+        ids += std::to_string(7'000'000 + i) + "\n";
+    m_directory.write("ids.txt", ids);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        const std::string output = "codes-" + std::to_string(signal);
+        const pid_t program = startProgram(m_dir, {"channel-qr", "-o", output, "-i", "ids.txt"});
+        ASSERT_GT(program, 0);
+        ASSERT_TRUE(writingBegins(m_dir / output));
+        ASSERT_EQ(::kill(program, signal), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(program, &status, 0), program);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << ": " << status;
+        for (const auto& entry : fs::directory_iterator(m_dir / output)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_FALSE(name.starts_with(".")) << signal << " left " << name;
+            EXPECT_TRUE(entry.is_directory()) << name;
+            EXPECT_EQ(countFiles(entry.path()), 10u) << name;
+        }
     }
 }
 

@@ -1,11 +1,15 @@
 #include "platform/folder_replacement.h"
 
 #include "platform/files.h"
+#include "platform/unfinished_writes.h"
+#include "platform/unfinished_writes_posix.h"
 #include "temporary_directory.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -339,6 +343,71 @@ TEST_F(FolderReplacementTest, SavesOfOneFolderAtOnceAllSucceed) {
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(failures, std::vector<int>(kThreads, 0));
+    EXPECT_EQ(contentsOf(m_target), kNewSet);
+    EXPECT_TRUE(hiddenFolders().empty());
+}
+
+// The end of the program (quitting, or a termination signal) removes the hidden folder of a replacement
+// still running, and what the replacement would do next fails: its folder keeps the old set. It happens
+// once per process, so it is watched in a child.
+TEST_F(FolderReplacementTest, AbandonedReplacementsLeaveNoHiddenFolderAndTheOldSet) {
+    makeOldSet();
+    EXPECT_EXIT(
+        {
+            auto running = FolderReplacement::begin(m_target);
+            bool ok = running && running->addFile("a.jpg", "new a") && hiddenFolders().size() == 1;
+            platform::abandonUnfinishedWrites();
+            ok = ok && hiddenFolders().empty();
+            const auto added = running->addFile("b.jpg", "new b");
+            ok = ok && !added && added.error().kind == Kind::Stopped;
+            const auto committed = running->commit();
+            ok = ok && !committed && committed.error().kind == Kind::Stopped;
+            const auto later = FolderReplacement::begin(m_dir / "later");
+            ok = ok && !later && later.error().kind == Kind::Stopped;
+            std::exit(ok && hiddenFolders().empty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(contentsOf(m_target), kOldSet);
+    EXPECT_TRUE(hiddenFolders().empty());
+}
+
+// Writes abandoned while a save commits (the windows quit while a worker saves): before the new set takes
+// the folder's place, the save stops and the old set stays; once it is taking the place, abandoning waits
+// for that step, then removes what is left over, so the folder holds one whole set.
+TEST_F(FolderReplacementTest, AbandoningDuringACommitLeavesOneWholeSet) {
+    makeOldSet();
+    EXPECT_EXIT(
+        {
+            platform::setReplacementFaultForTests([](ReplacementStep step) {
+                if (step == ReplacementStep::FlushFolder)
+                    platform::abandonUnfinishedWrites();
+                return 0;
+            });
+            const auto committed = replace(m_target, kNewSet);
+            std::exit(!committed && committed.error().kind == Kind::Stopped ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(contentsOf(m_target), kOldSet);
+    EXPECT_TRUE(hiddenFolders().empty());
+
+    EXPECT_EXIT(
+        {
+            std::thread quitting;
+            platform::setReplacementFaultForTests([&quitting](ReplacementStep step) {
+                if (step == ReplacementStep::Exchange) {
+                    // The exchange goes ahead only once abandoning has begun on the other thread.
+                    quitting = std::thread([] { platform::abandonUnfinishedWrites(); });
+                    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                    while (!platform::writesAbandoned() && std::chrono::steady_clock::now() < deadline)
+                        std::this_thread::yield();
+                }
+                return 0;
+            });
+            const auto committed = replace(m_target, kNewSet);
+            quitting.join();
+            std::exit(committed ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
     EXPECT_EQ(contentsOf(m_target), kNewSet);
     EXPECT_TRUE(hiddenFolders().empty());
 }
