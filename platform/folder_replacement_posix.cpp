@@ -104,6 +104,35 @@ bool holdsWorkingDirectory(const fs::path& target) {
     return targetEnd == target.end();
 }
 
+// The marker of the old folder while it stands aside (hidden::markDisplaced), removed when this goes:
+// unless kept, for when the folder it marks is the only copy of the old set and nothing has its name.
+class DisplacedMarker {
+public:
+    DisplacedMarker() = default;
+    DisplacedMarker(const DisplacedMarker&) = delete;
+    DisplacedMarker& operator=(const DisplacedMarker&) = delete;
+    ~DisplacedMarker() { remove(); }
+
+    bool mark(int parent, const std::string& aside, const std::string& from) {
+        remove();
+        m_lock = hidden::markDisplaced(parent, aside, from);
+        m_parent = parent;
+        m_aside = aside;
+        return m_lock.get() >= 0;
+    }
+    void remove() {
+        if (m_lock.get() >= 0)
+            hidden::unmarkDisplaced(m_parent, m_aside);
+        m_lock = FileDescriptor();
+    }
+    void keep() { m_lock = FileDescriptor(); }
+
+private:
+    int m_parent = -1;
+    std::string m_aside;
+    FileDescriptor m_lock;
+};
+
 } // namespace
 
 struct FolderReplacement::State {
@@ -281,6 +310,7 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
     std::string oldName; // where the old folder is once the new one has its place
     bool exchanged = false;
     FileDescriptor old; // open (and, when it steps aside, locked) until the replacement ends
+    DisplacedMarker marker;
     for (int attempt = 0;; ++attempt) {
         const bool lastAttempt = attempt == 3;
         state.dropCarried();
@@ -344,10 +374,18 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
 
         // No exchange on this file system: the old folder steps aside under a hidden name of its own, locked
         // so that no sweep takes it while it may still have to come back, and the new one takes its name.
+        // Its marker names the target: should the run be killed before the new folder has the name, the
+        // next sweep puts the old one back.
         ::flock(old.get(), LOCK_EX | LOCK_NB);
         const std::string aside = hidden::freshName();
+        if (!marker.mark(parent, aside, state.targetName)) {
+            const int error = errno;
+            state.dropCarried();
+            return failure(Kind::CannotReplace, state.shown, error);
+        }
         if (runStep(ReplacementStep::Displace, [&] { return renameIn(parent, state.targetName, aside); }) !=
             0) {
+            marker.remove();
             if (errno == ENOENT && !lastAttempt)
                 continue;
             return failure(Kind::CannotReplace, state.shown, errno);
@@ -355,7 +393,8 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
         if (runStep(ReplacementStep::PutInPlace,
                     [&] { return renameIn(parent, state.hiddenName, state.targetName); }) != 0) {
             const int error = errno;
-            renameIn(parent, aside, state.targetName);
+            if (renameIn(parent, aside, state.targetName) != 0)
+                marker.keep();
             state.dropCarried();
             return failure(Kind::CannotReplace, state.shown, error);
         }
@@ -376,11 +415,14 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
                 state.hiddenHoldsNew = true;
                 if (!oldName.empty() && renameIn(parent, oldName, state.targetName) != 0) {
                     state.hiddenHoldsNew = renameIn(parent, state.hiddenName, state.targetName) != 0;
+                    if (state.hiddenHoldsNew)
+                        marker.keep(); // nothing has the name: the old set is to come back by a sweep
                 }
             }
         }
         if (!state.hiddenHoldsNew && !oldName.empty()) {
-            // The new set stayed in place after all; the old one is what is left over.
+            // The new set stayed in place after all; the old one is what is left over, and its marker
+            // goes with it.
             if (FileDescriptor oldFolder(
                     ::openat(parent, oldName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
                 oldFolder.get() >= 0)

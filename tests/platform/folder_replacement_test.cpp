@@ -411,3 +411,45 @@ TEST_F(FolderReplacementTest, AbandoningDuringACommitLeavesOneWholeSet) {
     EXPECT_EQ(contentsOf(m_target), kNewSet);
     EXPECT_TRUE(hiddenFolders().empty());
 }
+
+// Where the file system cannot exchange two names, the old folder steps aside before the new one takes its
+// place. A run killed at any step of that leaves what the next sweep turns into one whole set: the old one
+// put back while no folder has the name, the new one once it has.
+TEST_F(FolderReplacementTest, ASweepPutsBackTheOldSetOfARunKilledWhileItStoodAside) {
+    struct Case {
+        const char* name;
+        ReplacementStep killedAt;
+        bool newSetStays;
+    };
+    const Case cases[] = {
+        {"before the old folder steps aside", ReplacementStep::Displace, false},
+        {"while no folder has the name", ReplacementStep::PutInPlace, false},
+        {"before the parent is flushed", ReplacementStep::FlushParent, true},
+        {"before the old folder is removed", ReplacementStep::RemoveOld, true},
+    };
+    const Files old = with(kOldSet, {{"notes.txt", "mine"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_target);
+        makeOldSet({{"notes.txt", "mine"}});
+        const pid_t child = ::fork();
+        if (child == 0) {
+            platform::setReplacementFaultForTests([killedAt = c.killedAt](ReplacementStep step) {
+                if (step == killedAt)
+                    ::_exit(0); // as a kill -9 would end it
+                return step == ReplacementStep::Exchange ? EINVAL : 0;
+            });
+            (void)replace(m_target, kNewSet);
+            ::_exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "killed at the step";
+
+        platform::removeAbandonedReplacements(m_dir);
+        EXPECT_EQ(contentsOf(m_target), c.newSetStays ? with(kNewSet, {{"notes.txt", "mine"}}) : old);
+        EXPECT_TRUE(hiddenFolders().empty());
+        ASSERT_TRUE(replace(m_target, kNewSet)) << "and the next save works";
+        EXPECT_EQ(contentsOf(m_target), with(kNewSet, {{"notes.txt", "mine"}}));
+    }
+}
