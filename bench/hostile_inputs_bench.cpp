@@ -1,6 +1,7 @@
 // The answers and pastes that used to take time growing with their square: a megabyte tracking answer
-// with many event starts and no end (for each interface), and share-link pastes full of end markers, at
-// the share box's 32,767 characters and at a megabyte. Each result is checked once.
+// with many event starts and no end (for each interface), one with many events on one line, and
+// share-link pastes full of end markers, at the share box's 32,767 characters and at a megabyte. Each
+// result is checked once.
 #include "tools/links/share_link.h"
 #include "tools/tracking/tracking.h"
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -38,6 +40,22 @@ void BM_TrackingHostileAnswer(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * answer.size()));
 }
 BENCHMARK(BM_TrackingHostileAnswer)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// A megabyte of interface-1 events on one line, the shape of a JSON answer: each event's end is near, its
+// line's end is not.
+void BM_TrackingManyEventsOnOneLine(benchmark::State& state) {
+    constexpr std::string_view kEvent = "time\":\"x\"},";
+    std::string answer;
+    while (answer.size() + kEvent.size() <= tracking::kMaxAnswerBytes)
+        answer += kEvent;
+    const auto events = tracking::extractEvents(tracking::Interface::First, answer);
+    check(events && events->size() == answer.size() / kEvent.size() * std::string_view("x\n\n").size(),
+          "every event of the line");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tracking::extractEvents(tracking::Interface::First, answer));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * answer.size()));
+}
+BENCHMARK(BM_TrackingManyEventsOnOneLine)->Unit(benchmark::kMillisecond);
 
 void BM_ShareLinkMarkers(benchmark::State& state) {
     std::string paste = "https://m.shop.test/";

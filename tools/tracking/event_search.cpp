@@ -64,6 +64,10 @@ std::size_t findYear(std::string_view answer, std::size_t from) {
 std::optional<std::vector<std::string_view>> findEvents1(std::string_view answer, const SearchStop& stop) {
     std::vector<std::string_view> events;
     StopCheck check(stop);
+    // The first end at or after `endSearchedFrom` is `end`: a later start before it finds the same one
+    // without looking again.
+    std::size_t endSearchedFrom = 0;
+    std::size_t end = answer.find(kEventEnd1);
     for (std::size_t from = 0;;) {
         if (check.stoppedAt(from))
             return std::nullopt;
@@ -71,17 +75,21 @@ std::optional<std::vector<std::string_view>> findEvents1(std::string_view answer
         if (start == std::string_view::npos)
             return events;
         const std::size_t text = start + kEventStart1.size();
-        const std::size_t lineFeed = answer.find('\n', text);
-        // The end is looked for on this line only, so no byte is looked at again for a later line.
-        const std::size_t end = answer.substr(0, lineFeed).find(kEventEnd1, text);
-        if (end != std::string_view::npos) {
+        if (end < text || endSearchedFrom > text) {
+            end = answer.find(kEventEnd1, text);
+            endSearchedFrom = text;
+        }
+        // No end after this start means no end after any later one: the search is over.
+        if (end == std::string_view::npos)
+            return events;
+        // The event may not cross a line feed; one is looked for only up to the end.
+        const std::size_t lineFeed = answer.substr(0, end).find('\n', text);
+        if (lineFeed == std::string_view::npos) {
             events.push_back(answer.substr(text, end - text));
             from = end + kEventEnd1.size();
-        } else if (lineFeed != std::string_view::npos) {
+        } else {
             // No later start on this line can reach an end either: the next line is where one may.
             from = lineFeed + 1;
-        } else {
-            return events;
         }
     }
 }

@@ -1,10 +1,11 @@
 #pragma once
 
-// Where the events of the two tracking answers stand, found in one pass over the answer. Each search
+// Where the events of the two tracking answers stand, found in time linear in the answer. Each search
 // gives what the interface's pattern would give, "time\":\"(.*?)\"}" (any case, "." not crossing a line
-// feed) and "-(\d{4})([\s\S]*?)时间：" (the year and the rest as one text), but never looks at a byte
-// twice: a lazy pattern tried from every start takes time that grows with the square of the answer,
-// minutes for a megabyte that holds many starts and no end.
+// feed) and "-(\d{4})([\s\S]*?)时间：" (the year and the rest as one text), but looks at each byte only a
+// few times, however many starts, ends and lines the answer holds: a lazy pattern tried from every start
+// takes time that grows with the square of the answer, minutes for a megabyte that holds many starts and
+// no end.
 
 #include <functional>
 #include <optional>

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <ostream>
 #include <random>
@@ -303,6 +304,39 @@ TEST(EventSearch, HostileMegabyteAnswersTakeOnePass) {
     answer2.resize(answer2.size() - std::string_view("时间：").size());
     answer2 += "时间 ：";
     EXPECT_EQ(tracking::extractEvents(Interface::Second, answer2).error(), ExtractError::NoMatch);
+}
+
+// Answers shaped so that looking ahead from every event to the end of its line, or to the next end from
+// every start, would take time growing with the square of their size.
+TEST(EventSearch, MegabyteAnswersWithManyEventsOrManyLines) {
+    struct Case {
+        const char* name;
+        std::string_view piece; // repeated up to a megabyte
+        std::string_view last;  // after the repeats
+        std::size_t eventsPerPiece;
+        std::vector<std::string_view> lastEvents;
+    };
+    const Case cases[] = {
+        {"many events on one line", "time\":\"x\"},", "", 1, {}},
+        {"a start on each of many lines, an end on the last", "time\":\"x\n", "time\":\"y\"}", 0, {"y"}},
+        {"starts and ends on lines of their own", "time\":\"x\n\"}\n", "", 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string answer;
+        std::size_t pieces = 0;
+        for (; answer.size() + c.piece.size() + c.last.size() <= tracking::kMaxAnswerBytes; ++pieces)
+            answer += c.piece;
+        answer += c.last;
+        const auto events = tracking::findEvents1(answer);
+        ASSERT_TRUE(events.has_value());
+        ASSERT_EQ(events->size(), pieces * c.eventsPerPiece + c.lastEvents.size());
+        EXPECT_TRUE(std::all_of(events->begin(),
+                                events->begin() + static_cast<std::ptrdiff_t>(pieces * c.eventsPerPiece),
+                                [](std::string_view event) { return event == "x"; }));
+        EXPECT_TRUE(std::equal(c.lastEvents.begin(), c.lastEvents.end(),
+                               events->end() - static_cast<std::ptrdiff_t>(c.lastEvents.size())));
+    }
 }
 
 TEST(EventSearch, AStopRequestEndsTheSearch) {
