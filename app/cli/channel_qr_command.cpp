@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <new>
 #include <ostream>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -30,6 +32,39 @@ constexpr const char* kHelp = R"(用法：varrow-toolbox channel-qr [-o 目录] 
 )";
 
 const std::vector<OptionSpec> kOptions{{'o', "output", true}, {'i', "input", true}, {'h', "help", false}};
+
+// Makes and saves one product's pictures: "" when they are saved, else why not.
+std::string saveProduct(const std::string& id, const std::filesystem::path& output, bool oneProduct) {
+    const auto links = channel_qr::channelLinks(id);
+    if (!links)
+        return ui::endpointErrorText(links.error());
+    const auto pictures = channel_qr::generatePictures(*links);
+    if (!pictures) {
+        const qr::ErrorReport& report = *pictures.error().report;
+        const channel_qr::ChannelLink& link = (*links)[pictures.error().channel];
+        return "商品 " + id + "：" +
+               reportOnOneLine(report, ui::qrTooLongExplanation(report, "链接", link.link, link.level));
+    }
+    const auto saved = channel_qr::savePicturesInto(oneProduct ? output : output / id, *pictures, {},
+                                                    oneProduct ? channel_qr::Leftovers::Sweep
+                                                               : channel_qr::Leftovers::AlreadySwept);
+    return saved ? std::string() : ui::pictureSaveErrorText(saved.error());
+}
+
+// saveProduct, with whatever it throws (a failed allocation, say) as that product's failure: nothing may
+// leave a worker thread, and the other products go on.
+std::string saveProductCatching(const std::string& id, const std::filesystem::path& output, bool oneProduct) {
+    const auto failed = [&](ui::JobFailure::Kind kind) {
+        return ui::jobFailureText({kind}, "商品 " + id + " 的渠道二维码");
+    };
+    try {
+        return saveProduct(id, output, oneProduct);
+    } catch (const std::bad_alloc&) {
+        return failed(ui::JobFailure::Kind::OutOfMemory);
+    } catch (...) {
+        return failed(ui::JobFailure::Kind::Unexpected);
+    }
+}
 
 } // namespace
 
@@ -84,48 +119,45 @@ int runChannelQr(const std::vector<std::string>& arguments, Console& console) {
     }
     ProgressLine progress(console.err, console.showProgress, "生成渠道二维码");
     std::mutex reporting;
-    std::vector<std::string> failedIds;
+    std::vector<char> failed(ids.size(), 0); // each worker writes the entries of its own products
     std::size_t finished = 0;
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
         for (std::size_t index = next++; index < ids.size(); index = next++) {
-            const std::string& id = ids[index];
-            std::string failure;
-            const auto links = channel_qr::channelLinks(id);
-            if (!links) {
-                failure = ui::endpointErrorText(links.error());
-            } else if (const auto pictures = channel_qr::generatePictures(*links); !pictures) {
-                const qr::ErrorReport& report = *pictures.error().report;
-                const channel_qr::ChannelLink& link = (*links)[pictures.error().channel];
-                failure =
-                    "商品 " + id + "：" +
-                    reportOnOneLine(report, ui::qrTooLongExplanation(report, "链接", link.link, link.level));
-            } else {
-                const std::filesystem::path directory = oneProduct ? output : output / id;
-                const auto saved = channel_qr::savePicturesInto(
-                    directory, *pictures, {},
-                    oneProduct ? channel_qr::Leftovers::Sweep : channel_qr::Leftovers::AlreadySwept);
-                if (!saved)
-                    failure = ui::pictureSaveErrorText(saved.error());
+            try {
+                const std::string failure = saveProductCatching(ids[index], output, oneProduct);
+                failed[index] = !failure.empty();
+                const std::lock_guard lock(reporting);
+                if (!failure.empty()) {
+                    progress.breakLine();
+                    reportError(console, kCommand, failure);
+                }
+                progress.update(++finished, ids.size());
+            } catch (...) {
+                // Not even the words for the failure could be made (memory is short): the summary at the
+                // end names the product.
+                failed[index] = 1;
             }
-            const std::lock_guard lock(reporting);
-            if (!failure.empty()) {
-                progress.breakLine();
-                reportError(console, kCommand, failure);
-                failedIds.push_back(id);
-            }
-            progress.update(++finished, ids.size());
         }
     };
     const std::size_t workers =
         std::min<std::size_t>(ids.size(), std::max(1u, std::thread::hardware_concurrency()));
     {
         std::vector<std::jthread> pool;
-        for (std::size_t worker = 1; worker < workers; ++worker)
-            pool.emplace_back(work);
+        for (std::size_t worker = 1; worker < workers; ++worker) {
+            try {
+                pool.emplace_back(work);
+            } catch (const std::system_error&) {
+                break; // the system gives no more threads: those started do the work
+            }
+        }
         work();
     }
 
+    std::vector<std::string> failedIds;
+    for (std::size_t index = 0; index < ids.size(); ++index)
+        if (failed[index])
+            failedIds.push_back(ids[index]);
     if (failedIds.empty()) {
         reportSaved(console, output);
         return kSuccess;

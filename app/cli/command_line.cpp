@@ -93,6 +93,9 @@ int run(const std::vector<std::string>& words, Console& console) {
     } catch (const std::bad_alloc&) {
         reportError(console, words[0], ui::jobFailureText({ui::JobFailure::Kind::OutOfMemory}, "这次操作"));
         return kFailure;
+    } catch (...) {
+        reportError(console, words[0], ui::jobFailureText({ui::JobFailure::Kind::Unexpected}, "这次操作"));
+        return kFailure;
     }
     reportError(console, "", "未知子命令 " + words[0] + "（varrow-toolbox --help 查看用法）");
     return kUsageError;

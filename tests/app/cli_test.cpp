@@ -45,13 +45,19 @@ protected:
     /// Runs the program in the test's directory without a display, with its run directory in runDir().
     RunResult run(const std::vector<std::string>& arguments) const { return runWith(runDir(), arguments); }
 
-    RunResult runWith(const fs::path& runDirectory, const std::vector<std::string>& arguments) const {
+    /// The same with a run directory of its own, and `environment` entries ("NAME=value") added.
+    RunResult runWith(const fs::path& runDirectory, const std::vector<std::string>& arguments,
+                      const std::vector<std::string>& environment = {}) const {
         const char* program = std::getenv("VARROW_TOOLBOX");
         EXPECT_NE(program, nullptr) << "VARROW_TOOLBOX names the executable";
         std::string command = "cd ";
         command += quoted(m_dir.string());
         command += " && env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=none VARROW_RUN_DIR=";
         command += quoted(runDirectory.string());
+        for (const std::string& entry : environment) {
+            command += ' ';
+            command += quoted(entry);
+        }
         command += ' ';
         command += quoted(program ? program : "false");
         for (const std::string& argument : arguments) {
@@ -299,6 +305,36 @@ TEST_F(CommandLineTest, ChannelQrReportsFailedProductsAndCompletesTheOthers) {
             EXPECT_EQ(bytesOf(m_dir / "out" / id / (picture.caption + ".jpg")), picture.bmp) << id;
     }
     EXPECT_EQ(countFiles(m_dir / "out"), 31u) << "three products and the file that was in the way";
+    for (const auto& entry : fs::directory_iterator(m_dir / "out"))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << "left behind: " << entry.path();
+}
+
+// Running out of memory on a worker thread fails that product alone, with the words for it; the others
+// complete and the run ends with exit code 1 naming it, as for any other failed product.
+TEST_F(CommandLineTest, ChannelQrReportsAProductThatRanOutOfMemoryOnAWorkerAndCompletesTheOthers) {
+    if (std::thread::hardware_concurrency() < 2)
+        GTEST_SKIP() << "one core: the products are made on the main thread only";
+    const char* failingNew = std::getenv("VARROW_FAILING_NEW");
+    ASSERT_NE(failingNew, nullptr) << "VARROW_FAILING_NEW names the library that fails an allocation";
+    std::vector<std::string> arguments{"channel-qr", "-o", "out"};
+    for (int id = 1001; id <= 1040; ++id)
+        arguments.push_back(std::to_string(id));
+    // The sanitizers' runtime, where built with them, need not come first, and sees malloc and free only.
+    const RunResult result =
+        runWith(runDir(), arguments,
+                {std::string("LD_PRELOAD=") + failingNew, "VARROW_FAIL_FIRST_WORKER_NEW=1",
+                 "ASAN_OPTIONS=verify_asan_link_order=0:alloc_dealloc_mismatch=0"});
+    ASSERT_EQ(result.exitCode, 1) << "not ended by std::terminate: " << result.err;
+    const std::size_t summary = result.err.rfind("varrow-toolbox channel-qr: 有 1 个商品ID没有完成：");
+    ASSERT_NE(summary, std::string::npos) << result.err;
+    const std::string failed = result.err.substr(
+        summary + std::string("varrow-toolbox channel-qr: 有 1 个商品ID没有完成：").size(), 4);
+    EXPECT_EQ(result.err.substr(0, summary), "varrow-toolbox channel-qr: 商品 " + failed +
+                                                 " 的渠道二维码没有完成：内存不足。请关闭其他程序后再试。\n");
+    for (int id = 1001; id <= 1040; ++id) {
+        const fs::path folder = m_dir / "out" / std::to_string(id);
+        EXPECT_EQ(fs::exists(folder) ? countFiles(folder) : 0, std::to_string(id) == failed ? 0u : 10u) << id;
+    }
     for (const auto& entry : fs::directory_iterator(m_dir / "out"))
         EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << "left behind: " << entry.path();
 }
