@@ -17,8 +17,9 @@ struct FolderError {
         NotAFile,      ///< a name of the new set is taken in the old folder by a folder or the like
         HoldsAFolder,  ///< the old folder holds a folder, which cannot be carried over
         CannotWrite,   ///< a file or folder cannot be written or flushed (a read-only folder, a full disk)
-        CannotReplace, ///< the new folder cannot take the old one's place (the working directory, say)
-        Stopped,       ///< the program is ending: the replacement was abandoned and the folder left as it was
+        CannotReplace, ///< the new folder cannot take the old one's place
+        HoldsWorkingDirectory, ///< the folder is the working directory or holds it (or is the root)
+        Stopped, ///< the program is ending: the replacement was abandoned and the folder left as it was
     };
     Kind kind = Kind::CannotWrite;
     std::filesystem::path path;

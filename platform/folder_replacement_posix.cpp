@@ -83,7 +83,7 @@ std::expected<fs::path, FolderError> resolvedTarget(const fs::path& given) {
         path = normal(next.is_absolute() ? next : path.parent_path() / next);
     }
     if (!path.has_filename() || path == path.root_path())
-        return failure(Kind::CannotReplace, given, EBUSY);
+        return failure(Kind::HoldsWorkingDirectory, given, 0);
     fs::create_directories(path.parent_path(), error);
     if (error)
         return failure(Kind::CannotCreate, given, error.value());
@@ -207,7 +207,7 @@ std::expected<FolderReplacement, FolderError> FolderReplacement::begin(const fs:
     if (!target)
         return std::unexpected(std::move(target.error()));
     if (holdsWorkingDirectory(*target))
-        return failure(Kind::CannotReplace, given, EBUSY);
+        return failure(Kind::HoldsWorkingDirectory, given, 0);
 
     auto state = std::make_unique<State>();
     state->shown = given;

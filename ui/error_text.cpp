@@ -162,6 +162,8 @@ std::string pictureSaveErrorText(const channel_qr::SaveError& error) {
         return withReason("无法写入“" + path + "”", error.systemError);
     case Kind::CannotReplace:
         return withReason("无法替换“" + path + "”", error.systemError);
+    case Kind::HoldsWorkingDirectory:
+        return "无法替换文件夹“" + path + "”：当前所在的文件夹就是它或在它里面，请换一个输出目录。";
     case Kind::Stopped:
         break;
     }

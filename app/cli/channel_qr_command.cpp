@@ -26,7 +26,8 @@ constexpr const char* kHelp = R"(用法：varrow-toolbox channel-qr [-o 目录] 
 为每个商品ID生成十个淘系渠道二维码，图片与界面里“保存二维码到本地”保存的完全相同。
 只有一个ID时图片直接写入“目录”；有多个ID时写入“目录/商品ID/”。
   -o, --output 目录        输出目录（默认是运行目录里的“生成的渠道码”，与界面保存的位置相同；
-                           varrow-toolbox --help 显示运行目录）
+                           varrow-toolbox --help 显示运行目录）。只有一个ID时图片整组替换整个目录，
+                           所以它不能是当前所在的文件夹，也不能包含当前所在的文件夹
   -i, --input 商品ID文件   从文件读取商品ID（每行一个，规则与导入商品ID相同；空行跳过）
   -h, --help               显示本说明
 )";

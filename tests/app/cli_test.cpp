@@ -339,6 +339,20 @@ TEST_F(CommandLineTest, ChannelQrReportsAProductThatRanOutOfMemoryOnAWorkerAndCo
         EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << "left behind: " << entry.path();
 }
 
+// One product's pictures replace the output folder as a whole, which cannot be the folder the program
+// runs in or one holding it: the user is told so and asked for another folder.
+TEST_F(CommandLineTest, ChannelQrIntoTheCurrentFolderIsRefusedWithItsReason) {
+    fs::create_directories(m_dir / "codes");
+    for (const char* output : {".", ".."}) {
+        const RunResult result = run({"channel-qr", "-o", output, "1001"});
+        EXPECT_EQ(result.exitCode, 1) << output;
+        EXPECT_EQ(result.err, std::string("varrow-toolbox channel-qr: 无法替换文件夹“") + output +
+                                  "”：当前所在的文件夹就是它或在它里面，请换一个输出目录。\n");
+    }
+    EXPECT_EQ(namesIn(m_dir), std::vector<std::string>{"codes"});
+    EXPECT_NE(run({"channel-qr", "--help"}).out.find("当前所在的文件夹"), std::string::npos);
+}
+
 TEST_F(CommandLineTest, ChannelQrIntoReadOnlyDirectoryFails) {
     fs::create_directories(m_dir / "locked");
     fs::permissions(m_dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);

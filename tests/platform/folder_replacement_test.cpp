@@ -255,9 +255,10 @@ TEST_F(FolderReplacementTest, ATargetThatIsNoFolderOrHoldsTheWorkingDirectoryIsR
     const auto isIt = FolderReplacement::begin(".");
     fs::current_path(working);
     ASSERT_FALSE(holdsIt);
-    EXPECT_EQ(holdsIt.error().kind, Kind::CannotReplace);
-    EXPECT_EQ(holdsIt.error().systemError, EBUSY);
+    EXPECT_EQ(holdsIt.error().kind, Kind::HoldsWorkingDirectory);
+    EXPECT_EQ(holdsIt.error().path, m_target);
     ASSERT_FALSE(isIt);
+    EXPECT_EQ(isIt.error().kind, Kind::HoldsWorkingDirectory);
     EXPECT_TRUE(hiddenFolders().empty());
 }
 

@@ -89,6 +89,8 @@ TEST(ErrorText, PictureSaveFailures) {
          "无法写入“码/问大家.jpg”（磁盘空间不足）。"},
         {{SaveError::Kind::CannotReplace, "码/问大家.jpg", EROFS},
          "无法替换“码/问大家.jpg”（所在位置是只读的）。"},
+        {{SaveError::Kind::HoldsWorkingDirectory, "."},
+         "无法替换文件夹“.”：当前所在的文件夹就是它或在它里面，请换一个输出目录。"},
         {{SaveError::Kind::Stopped, "码"}, ""},
     };
     for (const Case& row : cases)

@@ -23,6 +23,8 @@ SaveError::Kind saveErrorKind(platform::FolderError::Kind kind) {
         return SaveError::Kind::HoldsAFolder;
     case Folder::CannotWrite:
         return SaveError::Kind::CannotWrite;
+    case Folder::HoldsWorkingDirectory:
+        return SaveError::Kind::HoldsWorkingDirectory;
     case Folder::Stopped:
         return SaveError::Kind::Stopped;
     case Folder::CannotReplace:

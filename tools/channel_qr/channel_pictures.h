@@ -44,14 +44,15 @@ struct GenerationError {
 /// Why saving stopped, about the picture file or the folder that the user knows (never a temporary).
 struct SaveError {
     enum class Kind {
-        MissingPicture,     ///< the set lacks this picture: nothing was written
-        CannotCreateFolder, ///< the output folder could not be made
-        NotAFolder,         ///< the output folder's name is taken by something else
-        NotAFile,           ///< the picture's name is taken by a folder or the like
-        HoldsAFolder,       ///< the output folder holds a folder, which replacing the set would not keep
-        CannotWrite,        ///< a picture or the folder could not be written (a read-only folder, say)
-        CannotReplace,      ///< the new set could not take the older one's place
-        Stopped,            ///< the caller asked to stop; the older pictures are as they were
+        MissingPicture,        ///< the set lacks this picture: nothing was written
+        CannotCreateFolder,    ///< the output folder could not be made
+        NotAFolder,            ///< the output folder's name is taken by something else
+        NotAFile,              ///< the picture's name is taken by a folder or the like
+        HoldsAFolder,          ///< the output folder holds a folder, which replacing the set would not keep
+        CannotWrite,           ///< a picture or the folder could not be written (a read-only folder, say)
+        CannotReplace,         ///< the new set could not take the older one's place
+        HoldsWorkingDirectory, ///< the output folder is the working directory or holds it
+        Stopped,               ///< the caller asked to stop; the older pictures are as they were
     };
     Kind kind = Kind::CannotWrite;
     std::filesystem::path path;
