@@ -1,6 +1,6 @@
 #pragma once
 
-// The text conversions and extractions of the Part on text conversion, under their names. Text is
+// The text helpers the tools share (ConvertCharset, SplitText, TextBetween, TextBefore, ...). Text is
 // UTF-8; other character sets appear only at the edges, through ConvertCharset. Positions count
 // characters from 1, and no search ever matches inside a character. Case-insensitive comparison folds
 // ASCII letters only.
