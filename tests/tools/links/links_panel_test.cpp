@@ -335,6 +335,17 @@ TEST_F(LinksPanelTest, AnOutputFolderThatCannotBeMadeStopsTheExportButNotTheImpo
     EXPECT_FALSE(std::filesystem::exists(unreachable));
 }
 
+// Choosing a file to import starts where the outputs go, but an import makes no output folder.
+TEST_F(LinksPanelTest, ChoosingAFileMakesNoOutputFolder) {
+    const std::filesystem::path notYetMade = m_files.path() / "outputs";
+    const EnvironmentGuard runDirectory("VARROW_RUN_DIR", notYetMade.string());
+    choose("单选框2");
+    m_panel->importIds(); // the user cancels
+    EXPECT_EQ(m_dialogs, 1);
+    EXPECT_EQ(m_dialogDirectory, QString::fromStdString(notYetMade.string()));
+    EXPECT_FALSE(std::filesystem::exists(notYetMade));
+}
+
 TEST_F(LinksPanelTest, ExportWritesTheRowsAsTheyWereWhenItStarted) {
     std::string content;
     for (int i = 0; i < 5'000; ++i)

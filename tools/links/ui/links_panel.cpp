@@ -192,10 +192,9 @@ void LinksPanel::importIds() {
                         ui::MessageIcon::Error);
         return;
     }
-    // The dialog starts where the outputs go; an import does not need that folder, so one that cannot be
-    // made leaves the dialog where it would open anyway (an export says why).
-    const QString chosen = m_chooseFile(
-        this, fromPath(platform::runDirectory().value_or(std::filesystem::path())), idFileFilter());
+    // The dialog starts where the outputs go; an import does not need that folder, so it is not made
+    // here: one that does not exist yet leaves the dialog where it would open anyway.
+    const QString chosen = m_chooseFile(this, fromPath(platform::runDirectoryLocation()), idFileFilter());
     // Cancelling keeps the rows the user already has.
     if (chosen.isEmpty())
         return;
