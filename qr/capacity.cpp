@@ -13,14 +13,38 @@ namespace {
 // the terminator (the encoder's rule for choosing a version).
 constexpr int kHeaderBytes = 3;
 
+// The data bits of each mode: ten for three digits (four or seven for the last one or two), eleven for
+// two alphanumeric characters (six for a last one), eight for a byte.
+std::size_t charactersIn(TextMode mode, std::size_t bits) {
+    switch (mode) {
+    case TextMode::Numeric:
+        return 3 * (bits / 10) + (bits % 10 >= 7 ? 2 : bits % 10 >= 4 ? 1 : 0);
+    case TextMode::Alphanumeric:
+        return 2 * (bits / 11) + (bits % 11 >= 6 ? 1 : 0);
+    case TextMode::Byte:
+        break;
+    }
+    return bits / 8;
+}
+
 } // namespace
 
-std::size_t byteModeCapacity(std::string_view level) {
+TextMode textMode(std::string_view text) {
+    const detail::QrMode mode = detail::QrEncoder().pickMode(text);
+    if (mode.sameAs(detail::kNumericMode))
+        return TextMode::Numeric;
+    if (mode.sameAs(detail::kAlphanumericMode))
+        return TextMode::Alphanumeric;
+    return TextMode::Byte;
+}
+
+std::size_t capacity(TextMode mode, std::string_view level) {
     const auto found = detail::levelByName(text::asciiUpper(level));
     if (!found)
         return 0;
     const detail::QrVersion& largest = detail::kVersionTable.back();
-    return static_cast<std::size_t>(largest.layoutFor(*found).dataCodewords() - kHeaderBytes);
+    const int dataBytes = largest.layoutFor(*found).dataCodewords() - kHeaderBytes;
+    return charactersIn(mode, static_cast<std::size_t>(dataBytes) * 8);
 }
 
 bool reportsTextTooLong(const ErrorReport& report) {

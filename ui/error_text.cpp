@@ -184,9 +184,21 @@ std::string qrTooLongExplanation(const qr::ErrorReport& report, const std::strin
                                  std::string_view text, std::string_view level) {
     if (!qr::reportsTextTooLong(report))
         return {};
-    return "原因：" + what + "太长，一个二维码装不下。容错等级为" + text::asciiUpper(level) +
-           "时，一个二维码最多放" + std::to_string(qr::byteModeCapacity(level)) +
-           "个字节（一个汉字占3个字节），这段" + what + "有" + std::to_string(text.size()) + "个字节。";
+    // The figures are those of the mode the text is packed in: digits go in tighter than bytes.
+    const qr::TextMode mode = qr::textMode(text);
+    const std::string most = "原因：" + what + "太长，一个二维码装不下。容错等级为" +
+                             text::asciiUpper(level) + "时，一个二维码最多放" +
+                             std::to_string(qr::capacity(mode, level));
+    const std::string length = "这段" + what + "有" + std::to_string(text.size());
+    switch (mode) {
+    case qr::TextMode::Numeric:
+        return most + "个数字，" + length + "个数字。";
+    case qr::TextMode::Alphanumeric:
+        return most + "个字符（只有数字、大写字母、空格和“$%*+-./:”时），" + length + "个字符。";
+    case qr::TextMode::Byte:
+        break;
+    }
+    return most + "个字节（一个汉字占3个字节），" + length + "个字节。";
 }
 
 } // namespace ui

@@ -46,7 +46,8 @@ std::string pictureSaveErrorText(const channel_qr::SaveError& error);
 std::string jobFailureText(const JobFailure& failure, const std::string& task);
 
 /// What stands beside a QR module report that says a text is too long for any symbol: how much one
-/// symbol holds at `level` and how long `text` is (`what` names it: "文字", "链接"); "" for other reports.
+/// symbol holds at `level` in the mode `text` is packed in (digits, capitals and digits, or bytes) and how
+/// long `text` is (`what` names it: "文字", "链接"); "" for other reports.
 std::string qrTooLongExplanation(const qr::ErrorReport& report, const std::string& what,
                                  std::string_view text, std::string_view level);
 

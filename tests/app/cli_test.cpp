@@ -232,6 +232,16 @@ TEST_F(CommandLineTest, QrMisuseAndFailures) {
         {{"qr", "-l", "h", "-o", "a.bmp", std::string(1274, 'a')},
          1,
          "容错等级为H时，一个二维码最多放1273个字节"},
+        // Digits only, and capitals with digits, go into a symbol more tightly: their own figures.
+        {{"qr", "-o", "a.bmp", std::string(7100, '7')},
+         1,
+         "原因：文字太长，一个二维码装不下。容错等级为L时，一个二维码最多放7087个数字，这段文字有7100个数字"
+         "。"},
+        {{"qr", "-l", "Q", "-o", "a.bmp", std::string(2500, 'A')},
+         1,
+         "原因：文字太长，一个二维码装不下。容错等级为Q时，一个二维码最多放2418个字符（只有数字、大写字母、空"
+         "格和"
+         "“$%*+-./:”时），这段文字有2500个字符。"},
         {{"qr", "-o", "missing/dir/a.bmp", "text"}, 1, "missing/dir/a.bmp"},
         {{"qr", "-o", "pipe", "text"}, 1, "“pipe”不是普通文件"},
         {{"qr", "-o", ".", "text"}, 1, "是一个文件夹"},

@@ -482,7 +482,7 @@ TEST_F(ChannelQrPanelTest, ModuleErrorReportIsShownAndTheToolGoesOn) {
               qr::describe(expected.error().report.value()) +
                   "\n\n原因：链接太长，一个二维码装不下。容错等级为" +
                   std::string(link.level == "l" ? "L" : "M") + "时，一个二维码最多放" +
-                  std::to_string(qr::byteModeCapacity(link.level)) +
+                  std::to_string(qr::capacity(qr::TextMode::Byte, link.level)) +
                   "个字节（一个汉字占3个字节），这段链接有" + std::to_string(link.link.size()) + "个字节。");
 
     m_messages.clear();
