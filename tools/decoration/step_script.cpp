@@ -6,6 +6,7 @@
 #include "text/utf8.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <optional>
 #include <system_error>
@@ -107,7 +108,13 @@ std::expected<Step, ScriptError> parseLine(std::string_view line, int number) {
         // The text runs to the end of the line, '#' included; one blank separates it from the keyword.
         if (keywordEnd >= body.size())
             return fault();
-        std::optional<std::u32string> characters = text::decodeUtf8(body.substr(keywordEnd + 1));
+        // Only the line's own end and trailing ASCII blanks go: an ideographic or no-break space the
+        // user typed at the end is part of the text.
+        std::string_view typed =
+            line.substr(static_cast<std::size_t>(body.data() - line.data()) + keywordEnd + 1);
+        while (!typed.empty() && std::isspace(static_cast<unsigned char>(typed.back())))
+            typed.remove_suffix(1);
+        std::optional<std::u32string> characters = text::decodeUtf8(typed);
         if (!characters || characters->empty())
             return fault();
         step.kind = Step::Kind::Characters;

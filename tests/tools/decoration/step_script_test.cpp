@@ -76,7 +76,8 @@ TEST(StepScriptTest, EveryKindOfLine) {
                        "screenclick 100 200\n"
                        "wait 250\n"
                        "generate\n"
-                       "press f12";
+                       "press f12\n"
+                       "char \xC2\xA0标题\xE3\x80\x80 \r\n"; // typed blanks stay, the line's own end goes
     const auto steps = decoration::parseStepScript(text);
     ASSERT_TRUE(steps.has_value()) << steps.error().line;
     const decoration::StepList expected{
@@ -91,6 +92,7 @@ TEST(StepScriptTest, EveryKindOfLine) {
         wait(250, 11),
         step(Kind::WaitGeneration, 12),
         key(Kind::KeyPress, 0x7B, false, 13),
+        characters(U"\u00A0标题\u3000", 14),
     };
     EXPECT_EQ(*steps, expected);
 }
