@@ -208,6 +208,8 @@ std::expected<void, FileError> FileReplacement::commit() {
         if (::fchown(state.file.get(), state.old->st_uid, state.old->st_gid) != 0) {
             // Another owner's file: the new one stays ours, with the same permission bits.
         }
+        // Only the read, write and run bits: new content never inherits set-user-ID or set-group-ID, as
+        // the kernel clears them on any write to the old file too.
         if (::fchmod(state.file.get(), state.old->st_mode & 0777) != 0)
             return state.fail(FileError::Kind::CannotWrite);
     }

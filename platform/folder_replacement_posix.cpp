@@ -188,6 +188,7 @@ struct FolderReplacement::State {
         }
         struct stat status {};
         if (::fstat(old, &status) == 0) {
+            // A folder keeps its set-group-ID and sticky bits too: they rule the files made in it later.
             ::fchmod(folder.get(), status.st_mode & 07777);
             if (::fchown(folder.get(), status.st_uid, status.st_gid) != 0) {
                 // Another owner's folder: the new one stays ours, with the same permission bits.
