@@ -421,6 +421,13 @@ TEST(ParseIdTextLimitTest, AnIdLongerThanACellIsRefusedWithItsRow) {
     }
 }
 
+// The sanitizers' shadow memory and quarantine swamp what the work itself takes.
+#ifdef VARROW_SANITIZED
+constexpr bool kPeakMemoryIsOurs = false;
+#else
+constexpr bool kPeakMemoryIsOurs = true;
+#endif
+
 // The growth of this process's peak memory while `work` runs, in bytes, measured in a child so that no
 // earlier test's peak hides it.
 long peakGrowth(const std::function<void()>& work) {
@@ -450,6 +457,8 @@ long peakGrowth(const std::function<void()>& work) {
 // Limits are checked on the raw bytes as they are read: one endless line is refused after its first
 // megabyte or so, without reading (or decoding) the rest.
 TEST_F(ImportIdFileTest, OneEndlessLineIsRefusedEarlyInLittleMemory) {
+    if (!kPeakMemoryIsOurs)
+        GTEST_SKIP() << "peak memory under the sanitizers is not the import's own";
     constexpr std::size_t kSize = std::size_t{64} << 20;
     for (const char byte : {'7', '\xFF'}) { // plain digits, and bytes that are not even GBK
         const auto path = m_directory.write("line.txt", std::string(kSize, byte));
@@ -467,6 +476,8 @@ TEST_F(ImportIdFileTest, OneEndlessLineIsRefusedEarlyInLittleMemory) {
 // is built without ever being moved and grown, and the raw bytes go as they are decoded, so memory stays
 // near the decoded text instead of growing past the file and two copies of its decoding.
 TEST_F(ImportIdFileTest, BytesOutsideGbkAreDecodedWithinASmallMultipleOfTheFile) {
+    if (!kPeakMemoryIsOurs)
+        GTEST_SKIP() << "peak memory under the sanitizers is not the import's own";
     constexpr std::size_t kLines = std::size_t{1} << 19;
     std::string bytes;
     for (std::size_t i = 0; i < kLines; ++i)
