@@ -1,6 +1,7 @@
 #pragma once
 
-// The one converter between character sets (iconv underneath), with one replacement policy.
+// The one converter between character sets (iconv underneath, or on Windows the system's code pages),
+// with one replacement policy.
 
 #include <optional>
 #include <string>

@@ -3,14 +3,12 @@
 // escape is copied unchanged.
 #include "text/conversion.h"
 
-#include "text/utf8.h"
+#include "text/utf16.h"
 
 #include <string>
 
 namespace text {
 namespace {
-
-constexpr char16_t kReplacement = 0xFFFD;
 
 int hexValue(char16_t c) {
     if (c >= '0' && c <= '9')
@@ -34,42 +32,6 @@ long hexAt(const std::u16string& units, std::size_t at, std::size_t count) {
         value = value * 16 + digit;
     }
     return value;
-}
-
-void appendCodePoint(std::u16string& out, char32_t code) {
-    if (code < 0x10000) {
-        out.push_back(static_cast<char16_t>(code));
-    } else {
-        code -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-    }
-}
-
-/// UTF-8 to UTF-16; each byte that does not start a well-formed sequence becomes U+FFFD.
-std::u16string toUtf16(std::string_view text) {
-    std::u16string out;
-    out.reserve(text.size());
-    forEachCharacter(
-        text, [&out](char32_t code, std::string_view) { appendCodePoint(out, code); },
-        [&out](char) { out.push_back(kReplacement); });
-    return out;
-}
-
-std::string toUtf8(const std::u16string& units) {
-    std::string out;
-    out.reserve(units.size());
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        const char16_t unit = units[i];
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-            units[i + 1] <= 0xDFFF) {
-            appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00));
-            ++i;
-        } else {
-            appendUtf8(out, unit); // a lone surrogate comes out as U+FFFD
-        }
-    }
-    return out;
 }
 
 /// "\uXXXX" becomes "%uXXXX", so that the percent pass decodes it (also after an escaped backslash,
@@ -180,9 +142,9 @@ std::string UnescapeText(std::string_view text) {
     // A lone CR at the very start is dropped, as this decoder always has; every other CR and LF stays.
     if (text.size() >= 1 && text[0] == '\r' && !(text.size() >= 2 && text[1] == '\n'))
         text.remove_prefix(1);
-    std::u16string units = toUtf16(text);
+    std::u16string units = utf8ToUtf16(text);
     markUnicodeEscapes(units);
-    return toUtf8(decodePercentEscapes(decodeLiteralEscapes(units)));
+    return utf16ToUtf8(decodePercentEscapes(decodeLiteralEscapes(units)));
 }
 
 } // namespace text

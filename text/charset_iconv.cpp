@@ -1,6 +1,7 @@
+// The converter on systems whose C library has iconv.
 #include "text/charset.h"
 
-#include "text/ascii.h"
+#include "text/charset_name.h"
 #include "text/utf8.h"
 
 #include <cerrno>
@@ -16,22 +17,6 @@ namespace {
 
 constexpr std::string_view kUtf8 = "UTF-8";
 constexpr std::string_view kUtf32 = "UTF-32LE";
-
-/// iconv's names for the character-set names callers use.
-std::string iconvName(std::string_view name) {
-    std::string upper = asciiUpper(name);
-    if (upper == "UNICODE" || upper == "UTF-16")
-        return "UTF-16LE";
-    if (upper == "GBK" || upper == "GB2312" || upper == "CP936" || upper == "936")
-        return "CP936";
-    if (upper == "UTF8")
-        return std::string(kUtf8);
-    return upper;
-}
-
-bool isUnicodeName(std::string_view name) {
-    return name.starts_with("UTF-") || name.starts_with("UCS-");
-}
 
 /// The bytes of one unit of `source`: a bad unit of a fixed-width set is skipped whole.
 std::size_t unitSize(std::string_view source) {
@@ -116,7 +101,7 @@ std::optional<std::string> decodeInto(std::string_view bytes, const std::string&
     if (!decoder)
         return std::nullopt;
     std::string decoded = decoder->run(bytes, replacement, unitSize(source));
-    if (isUnicodeName(source) && decoded.starts_with(byteOrderMark))
+    if (isUnicodeCharset(source) && decoded.starts_with(byteOrderMark))
         decoded.erase(0, byteOrderMark.size());
     return decoded;
 }
@@ -125,8 +110,8 @@ std::optional<std::string> decodeInto(std::string_view bytes, const std::string&
 
 std::optional<std::string> convertCharset(std::string_view bytes, std::string_view source,
                                           std::string_view target) {
-    const std::string from = iconvName(source);
-    const std::string to = iconvName(target);
+    const std::string from = canonicalCharsetName(source);
+    const std::string to = canonicalCharsetName(target);
     if (to == kUtf8)
         return decodeInto(bytes, from, to, kReplacementCharacter, "\xEF\xBB\xBF");
     // Otherwise through UTF-32 first, so that unreadable input and unmappable characters stay apart.
