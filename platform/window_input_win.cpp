@@ -1,5 +1,6 @@
 // Window finding and input on Windows: posted keyboard messages and synthetic mouse buttons.
 #include "platform/key_messages.h"
+#include "platform/wide_text_win.h"
 #include "platform/window_input.h"
 
 #ifndef NOMINMAX
@@ -7,7 +8,10 @@
 #endif
 #include <windows.h>
 
+#include <iterator>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -17,21 +21,20 @@ HWND toHandle(WindowId window) {
     return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window));
 }
 
-// Titles are compared in UTF-8 rather than in code page 936: the conversion loses no character, and a
-// match cannot start in the middle of a double-byte character.
-std::string windowTitleUtf8(HWND window) {
+std::string windowTitle(HWND window) {
     const int length = GetWindowTextLengthW(window);
     if (length <= 0)
         return {};
     std::wstring title(static_cast<std::size_t>(length) + 1, L'\0');
     const int copied = GetWindowTextW(window, title.data(), length + 1);
-    if (copied <= 0)
-        return {};
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, title.data(), copied, nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
-    if (bytes > 0)
-        WideCharToMultiByte(CP_UTF8, 0, title.data(), copied, utf8.data(), bytes, nullptr, nullptr);
-    return utf8;
+    title.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
+    return narrow(title);
+}
+
+std::string windowClassName(HWND window) {
+    wchar_t className[256] = {};
+    const int length = GetClassNameW(window, className, static_cast<int>(std::size(className)));
+    return narrow(std::wstring_view(className, static_cast<std::size_t>(length > 0 ? length : 0)));
 }
 
 void leftClick() {
@@ -45,17 +48,16 @@ public:
 
     std::vector<TopLevelWindow> topLevelWindows() override {
         // FindWindowEx walks the top-level windows from the top of the Z order; without a class name it
-        // visits all of them and the caller picks by class and title.
+        // visits all of them and the caller picks by class and title (in UTF-8, so a match can never
+        // start inside a double-byte character and no character of a title is lost).
         std::vector<TopLevelWindow> windows;
         HWND window = nullptr;
-        while ((window = FindWindowExA(nullptr, window, nullptr, nullptr)) != nullptr) {
-            char className[256] = {};
-            const int length = GetClassNameA(window, className, static_cast<int>(sizeof className));
-            if (length <= 0)
+        while ((window = FindWindowExW(nullptr, window, nullptr, nullptr)) != nullptr) {
+            std::string className = windowClassName(window);
+            if (className.empty())
                 continue;
             windows.push_back({static_cast<WindowId>(reinterpret_cast<std::uintptr_t>(window)),
-                               std::string(className, static_cast<std::size_t>(length)),
-                               windowTitleUtf8(window)});
+                               std::move(className), windowTitle(window)});
         }
         return windows;
     }
