@@ -1,22 +1,31 @@
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <random>
 #include <string>
 #include <string_view>
 #include <system_error>
-
-#include <cstdlib>
-#include <fstream>
-#include <sys/stat.h>
 
 /// A fresh directory under the system's temporary directory, removed with everything in it (the one
 /// temporary folder of every test).
 class TemporaryDirectory {
 public:
     TemporaryDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "varrow-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            m_path = pattern;
+        std::random_device random;
+        std::error_code error;
+        const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+        for (int attempt = 0; attempt < 100 && m_path.empty() && !error; ++attempt) {
+            char name[32];
+            std::snprintf(name, sizeof name, "varrow-test-%08x", static_cast<unsigned>(random()));
+            if (std::filesystem::create_directory(base / name, error))
+                m_path = base / name;
+        }
+        // As private as a folder from mkdtemp.
+        if (!m_path.empty())
+            std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::replace, error);
     }
     ~TemporaryDirectory() {
         if (m_path.empty())
@@ -25,8 +34,10 @@ public:
         std::error_code error;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(m_path, error))
             if (entry.is_directory(error))
-                ::chmod(entry.path().c_str(), 0700);
-        ::chmod(m_path.c_str(), 0700);
+                std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                             std::filesystem::perm_options::add, error);
+        std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, error);
         std::filesystem::remove_all(m_path, error);
     }
     TemporaryDirectory(const TemporaryDirectory&) = delete;
