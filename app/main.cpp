@@ -3,6 +3,7 @@
 #include "app/service_settings.h"
 #include "app/shell/floating_window.h"
 #include "app/shell/skin.h"
+#include "platform/console.h"
 #include "platform/unfinished_writes.h"
 #include "qr/qr_module.h"
 #include "ui/background_job.h"
@@ -11,8 +12,6 @@
 #include <QTimer>
 
 #include <cstdlib>
-#include <iostream>
-#include <unistd.h>
 
 int main(int argc, char* argv[]) {
     // Ctrl-C, a closed terminal or a logout must not leave half-written files beside the user's.
@@ -24,8 +23,9 @@ int main(int argc, char* argv[]) {
     if (argc > 1) {
         // Sub-commands never open a window, so they run before (and without) any display connection.
         qr::initModule();
-        cli::Console console{std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1};
-        return cli::run(std::vector<std::string>(argv + 1, argv + argc), console);
+        const platform::StandardStreams streams = platform::standardStreams();
+        cli::Console console{streams.out, streams.err, streams.errIsTerminal};
+        return cli::run(platform::commandLineArguments(argc, argv), console);
     }
 
     QApplication application(argc, argv);
@@ -46,7 +46,7 @@ int main(int argc, char* argv[]) {
     if (!ui::finishBackgroundJobs(2000)) {
         // The temporaries of writes still running are gone by now (their files stay as they were);
         // what runs on is a worker in a slow step, whose result has nowhere to go any more.
-        std::quick_exit(exitCode);
+        std::_Exit(exitCode); // no destructors: they would wait for that worker
     }
     return exitCode;
 }

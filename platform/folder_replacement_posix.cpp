@@ -1,6 +1,7 @@
 #include "platform/file_descriptor.h"
 #include "platform/folder_entries_posix.h"
 #include "platform/folder_replacement.h"
+#include "platform/folder_target.h"
 #include "platform/hidden_temporaries_posix.h"
 #include "platform/unfinished_writes_posix.h"
 
@@ -20,18 +21,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::function<int(ReplacementStep)>& faultForTests() {
-    static std::function<int(ReplacementStep)> fault;
-    return fault;
-}
-
 // Runs one step's system call, unless a test makes that step fail: -1 with errno set on failure.
 template <class Call> int runStep(ReplacementStep step, Call call) {
-    if (const auto& fault = faultForTests(); fault) {
-        if (const int error = fault(step); error != 0) {
-            errno = error;
-            return -1;
-        }
+    if (const int error = injectedReplacementFault(step); error != 0) {
+        errno = error;
+        return -1;
     }
     return call();
 }
@@ -62,46 +56,6 @@ int renameWith(int folder, const std::string& from, const std::string& to, Renam
 
 int renameIn(int folder, const std::string& from, const std::string& to) {
     return ::renameat(folder, from.c_str(), folder, to.c_str());
-}
-
-// The target with every symbolic link on its way followed, in a folder that exists (made when missing).
-std::expected<fs::path, FolderError> resolvedTarget(const fs::path& given) {
-    std::error_code error;
-    const auto normal = [](fs::path path) {
-        path = path.lexically_normal();
-        return path.has_filename() ? path : path.parent_path();
-    };
-    fs::path path = normal(fs::absolute(given, error));
-    if (error)
-        return failure(Kind::CannotCreate, given, error.value());
-    for (int hops = 0; fs::is_symlink(fs::symlink_status(path, error)); ++hops) {
-        if (hops == 40)
-            return failure(Kind::NotAFolder, given, ELOOP);
-        const fs::path next = fs::read_symlink(path, error);
-        if (error)
-            return failure(Kind::NotAFolder, given, error.value());
-        path = normal(next.is_absolute() ? next : path.parent_path() / next);
-    }
-    if (!path.has_filename() || path == path.root_path())
-        return failure(Kind::HoldsWorkingDirectory, given, 0);
-    fs::create_directories(path.parent_path(), error);
-    if (error)
-        return failure(Kind::CannotCreate, given, error.value());
-    const fs::path parent = fs::canonical(path.parent_path(), error);
-    if (error)
-        return failure(Kind::CannotCreate, given, error.value());
-    return parent / path.filename();
-}
-
-// The working directory, or a folder above it, would leave the shell that started us in a removed folder.
-bool holdsWorkingDirectory(const fs::path& target) {
-    std::error_code error;
-    const fs::path working = fs::current_path(error);
-    if (error)
-        return false;
-    const auto [targetEnd, workingEnd] =
-        std::mismatch(target.begin(), target.end(), working.begin(), working.end());
-    return targetEnd == target.end();
 }
 
 // The marker of the old folder while it stands aside (hidden::markDisplaced), removed when this goes:
@@ -204,7 +158,7 @@ FolderReplacement& FolderReplacement::operator=(FolderReplacement&&) noexcept = 
 FolderReplacement::~FolderReplacement() = default;
 
 std::expected<FolderReplacement, FolderError> FolderReplacement::begin(const fs::path& given) {
-    auto target = resolvedTarget(given);
+    auto target = resolvedFolderTarget(given);
     if (!target)
         return std::unexpected(std::move(target.error()));
     if (holdsWorkingDirectory(*target))
@@ -454,10 +408,6 @@ void removeAbandonedReplacements(const fs::path& parent) {
     if (const FileDescriptor folder(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         folder.get() >= 0)
         hidden::removeAbandoned(folder.get());
-}
-
-void setReplacementFaultForTests(std::function<int(ReplacementStep)> fault) {
-    faultForTests() = std::move(fault);
 }
 
 } // namespace platform

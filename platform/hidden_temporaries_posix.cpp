@@ -5,10 +5,8 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <fcntl.h>
 #include <optional>
-#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -94,13 +92,6 @@ void removeLeftoverFolder(int folder, const std::string& name, int opened) {
 }
 
 } // namespace
-
-std::string freshName() {
-    thread_local std::mt19937_64 generator{std::random_device{}()};
-    char digits[17];
-    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(generator()));
-    return std::string(kPrefix) + digits;
-}
 
 bool claim(int folder, const std::string& name, int opened) {
     // Where the file system keeps no locks, nothing can be told apart: the sweep then removes nothing,

@@ -1,21 +1,16 @@
 #pragma once
 
-// The hidden temporaries this program makes beside what it replaces: their names, how a running write
+// The hidden temporaries this program makes beside what it replaces (hidden_names.h): how a running write
 // marks its own, and how what a killed run left behind is told apart and removed. POSIX only; the
 // writers of platform/ use it.
 
 #include "platform/file_descriptor.h"
+#include "platform/hidden_names.h"
 
 #include <string>
 #include <string_view>
 
 namespace platform::hidden {
-
-/// Every hidden temporary's name starts with this.
-inline constexpr std::string_view kPrefix = ".varrow-replace-";
-
-/// A fresh name: the prefix and 16 random hex digits. At 32 bytes it fits wherever a file name fits.
-std::string freshName();
 
 /// Marks `opened` (a file or a folder), just made as `name` in `folder`, as a running write's own: a lock
 /// that lasts while it stays open, also across processes. False when a sweep got to it first (it is being

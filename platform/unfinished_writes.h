@@ -11,7 +11,8 @@ namespace platform {
 void abandonUnfinishedWrites() noexcept;
 
 /// From now on SIGINT, SIGTERM and SIGHUP (unless ignored) first remove the temporaries of the writes in
-/// progress and then end the program as such a signal does (a shell reports 130, 143 or 129).
+/// progress and then end the program as such a signal does (a shell reports 130, 143 or 129). On Windows
+/// the same goes for the console's Ctrl+C, Ctrl+Break and closing.
 void removeTemporariesOnTerminationSignals();
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "ui/error_text.h"
 
+#include "platform/utf8_path.h"
 #include "qr/capacity.h"
 #include "text/ascii.h"
 
@@ -19,7 +20,9 @@ std::string systemReason(int error) {
     case EROFS:
         return "所在位置是只读的";
     case ENOSPC:
+#ifdef EDQUOT // Windows' C library has none: a full quota comes as ENOSPC there
     case EDQUOT:
+#endif
         return "磁盘空间不足";
     case EFBIG:
         return "文件超过了系统允许的大小";
@@ -56,8 +59,7 @@ std::string withReason(const std::string& text, int error) {
 }
 
 std::string shownPath(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
+    return platform::utf8Path(path);
 }
 
 namespace {

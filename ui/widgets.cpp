@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 namespace ui {
@@ -66,12 +67,22 @@ QString elidedText(std::string_view text, qsizetype limit) {
     return shown;
 }
 
+// Windows names files in UTF-16; Linux in bytes of the locale's encoding, which QFile converts as Qt's
+// own dialogs do.
+constexpr bool kWideFileNames = std::is_same_v<std::filesystem::path::value_type, wchar_t>;
+
 QString fromPath(const std::filesystem::path& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path.native()));
+    if constexpr (kWideFileNames)
+        return QString::fromStdWString(path.wstring());
+    else
+        return QFile::decodeName(QByteArray::fromStdString(path.string()));
 }
 
 std::filesystem::path toPath(const QString& path) {
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
+    if constexpr (kWideFileNames)
+        return std::filesystem::path(path.toStdWString());
+    else
+        return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
 void clearOnPress(QLineEdit* box, const QString& onlyWhileText) {

@@ -1,5 +1,6 @@
 #include "app/cli/command_line.h"
 #include "app/cli/progress.h"
+#include "platform/utf8_path.h"
 #include "tools/channel_qr/channel_pictures.h"
 #include "tools/links/id_import.h"
 #include "ui/error_text.h"
@@ -46,7 +47,7 @@ std::string saveProduct(const std::string& id, const std::filesystem::path& outp
         return "商品 " + id + "：" +
                reportOnOneLine(report, ui::qrTooLongExplanation(report, "链接", link.link, link.level));
     }
-    const auto saved = channel_qr::savePicturesInto(oneProduct ? output : output / id, *pictures, {},
+    const auto saved = channel_qr::savePicturesInto(oneProduct ? output : output / platform::pathFromUtf8(id), *pictures, {},
                                                     oneProduct ? channel_qr::Leftovers::Sweep
                                                                : channel_qr::Leftovers::AlreadySwept);
     return saved ? std::string() : ui::pictureSaveErrorText(saved.error());
@@ -78,7 +79,7 @@ int runChannelQr(const std::vector<std::string>& arguments, Console& console) {
     for (const std::string& word : options->positional)
         ids.push_back(channel_qr::productIdFrom(word));
     if (const auto input = options->value("input")) {
-        const auto imported = links::importIdFile(*input);
+        const auto imported = links::importIdFile(platform::pathFromUtf8(*input));
         if (!imported) {
             reportError(console, kCommand, ui::importErrorText(imported.error(), *input));
             return kFailure;

@@ -1,6 +1,7 @@
 #include "app/cli/command_line.h"
 
 #include "platform/run_directory.h"
+#include "platform/utf8_path.h"
 #include "ui/error_text.h"
 
 #include <new>
@@ -44,17 +45,17 @@ std::expected<std::filesystem::path, int> chosenOutput(const ParsedOptions& opti
                                                        std::string_view defaultName,
                                                        const std::string& command, Console& console) {
     if (const auto named = options.value("output"))
-        return std::filesystem::path(*named);
+        return platform::pathFromUtf8(*named);
     const auto directory = platform::runDirectory();
     if (!directory) {
         reportError(console, command, ui::runDirectoryErrorText(directory.error()));
         return std::unexpected(kFailure);
     }
-    return *directory / std::filesystem::path(std::u8string(defaultName.begin(), defaultName.end()));
+    return *directory / platform::pathFromUtf8(defaultName);
 }
 
 void reportSaved(Console& console, const std::filesystem::path& path) {
-    console.out << "已保存到 " << path.string() << '\n';
+    console.out << "已保存到 " << ui::shownPath(path) << '\n';
 }
 
 std::expected<ParsedOptions, int> parseCommand(const std::vector<std::string>& arguments,
@@ -75,7 +76,7 @@ std::expected<ParsedOptions, int> parseCommand(const std::vector<std::string>& a
 
 int run(const std::vector<std::string>& words, Console& console) {
     if (words.empty() || words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
-        console.out << kUsage << "现在的运行目录：" << platform::runDirectoryLocation().string() << '\n';
+        console.out << kUsage << "现在的运行目录：" << ui::shownPath(platform::runDirectoryLocation()) << '\n';
         return kSuccess;
     }
     if (words[0] == "--version" || words[0] == "-V") {

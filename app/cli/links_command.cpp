@@ -1,5 +1,6 @@
 #include "app/cli/command_line.h"
 #include "app/cli/progress.h"
+#include "platform/utf8_path.h"
 #include "tools/links/id_import.h"
 #include "tools/links/link_workbook.h"
 #include "tools/links/marketplace.h"
@@ -55,7 +56,7 @@ int runLinks(const std::vector<std::string>& arguments, Console& console) {
         reportError(console, kCommand, "需要正好一个商品ID文件");
         return kUsageError;
     }
-    const std::filesystem::path idFile = options->positional.front();
+    const std::filesystem::path idFile = platform::pathFromUtf8(options->positional.front());
 
     links::LinkRows rows;
     auto link = links::linkTemplateFor(*marketplace); // the command offers only marketplaces with links
@@ -70,13 +71,13 @@ int runLinks(const std::vector<std::string>& arguments, Console& console) {
         observer.progress = [&](std::uint64_t done, std::uint64_t total) { progress.update(done, total); };
         auto imported = links::importIdFile(idFile, observer);
         if (!imported) {
-            reportError(console, kCommand, ui::importErrorText(imported.error(), idFile.string()));
+            reportError(console, kCommand, ui::importErrorText(imported.error(), ui::shownPath(idFile)));
             return kFailure;
         }
         rows.ids = std::move(*imported);
     }
     if (rows.empty()) {
-        reportError(console, kCommand, "没有内容：文件 " + idFile.string() + " 中没有商品ID");
+        reportError(console, kCommand, "没有内容：文件 " + ui::shownPath(idFile) + " 中没有商品ID");
         return kFailure;
     }
     const auto chosen = chosenOutput(*options, links::kWorkbookFileName, kCommand, console);

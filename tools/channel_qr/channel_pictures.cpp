@@ -1,6 +1,7 @@
 #include "tools/channel_qr/channel_pictures.h"
 
 #include "platform/folder_replacement.h"
+#include "platform/utf8_path.h"
 
 #include <utility>
 
@@ -33,11 +34,6 @@ SaveError::Kind saveErrorKind(platform::FolderError::Kind kind) {
     return SaveError::Kind::CannotReplace;
 }
 
-// Captions are UTF-8; building the path from char8_t keeps them right on every platform.
-std::filesystem::path pathFromUtf8(std::string_view text) {
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
 } // namespace
 
 std::expected<ChannelPicture, qr::ErrorReport> makeChannelPicture(const ChannelLink& channel,
@@ -67,13 +63,13 @@ std::expected<ChannelPictures, GenerationError> generatePictures(const ChannelLi
 }
 
 std::filesystem::path pictureFileName(std::string_view caption) {
-    return pathFromUtf8(std::string(caption) + ".jpg");
+    return platform::pathFromUtf8(std::string(caption) + ".jpg");
 }
 
 std::expected<std::filesystem::path, SaveError> savePictures(const std::filesystem::path& baseDirectory,
                                                              const ChannelPictures& pictures,
                                                              const StopCheck& stopRequested) {
-    return savePicturesInto(baseDirectory / pathFromUtf8(kOutputDirectoryName), pictures, stopRequested);
+    return savePicturesInto(baseDirectory / platform::pathFromUtf8(kOutputDirectoryName), pictures, stopRequested);
 }
 
 std::expected<std::filesystem::path, SaveError> savePicturesInto(const std::filesystem::path& directory,

@@ -1,6 +1,7 @@
 #include "tools/links/id_import.h"
 
 #include "platform/file_reader.h"
+#include "platform/memory_advice.h"
 #include "text/charset.h"
 #include "text/utf8.h"
 #include "tools/links/plain_line_scan.h"
@@ -12,8 +13,6 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -40,29 +39,6 @@ constexpr std::size_t kMaxUtf16LineBytes = 4 * kMaxIdCharacters + 2;
 
 std::unexpected<ImportError> failure(ImportFailure kind, int systemError = 0, std::size_t row = 0) {
     return std::unexpected(ImportError{kind, systemError, row});
-}
-
-// Large buffers that are about to be filled get huge pages where the system offers them on request:
-// faulting in a catalogue's text and line table page by page can cost more than reading and scanning
-// them (markedly so in virtual machines). Only advice: nothing changes where it is not supported.
-void adviseHugePages(const void* data, std::size_t size) {
-    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-    if (size < 2 * kHugePage)
-        return;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHugePage - 1);
-    if (end > begin)
-        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
-
-// Hands the whole pages inside [from, to) back to the system: raw bytes already decoded are never read
-// again, so memory holds the decoded text and what is still to decode, not both texts whole.
-void releaseDecoded(const char* from, const char* to) {
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto begin = (reinterpret_cast<std::uintptr_t>(from) + page - 1) & ~(page - 1);
-    const auto end = reinterpret_cast<std::uintptr_t>(to) & ~(page - 1);
-    if (end > begin)
-        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
 }
 
 // What the raw bytes of a file are, as far as their first bytes tell.
@@ -390,7 +366,7 @@ std::expected<std::string, ImportError> decodeByPieces(std::string_view content,
     const std::uint64_t most = 3 * (static_cast<std::uint64_t>(content.size()) / unit + 1);
     std::string decoded;
     decoded.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(most, kMaxText)));
-    adviseHugePages(decoded.data(), decoded.capacity());
+    platform::adviseHugePages(decoded.data(), decoded.capacity());
     for (std::size_t from = 0; from < content.size();) {
         if (observer.shouldStop())
             return failure(ImportFailure::Cancelled);
@@ -399,7 +375,7 @@ std::expected<std::string, ImportError> decodeByPieces(std::string_view content,
         if (decoded.size() + piece.size() > kMaxText)
             return failure(ImportFailure::TooLarge);
         decoded += piece;
-        releaseDecoded(content.data() + from, content.data() + end);
+        platform::discardPages(content.data() + from, content.data() + end);
         from = end;
     }
     return decoded;
@@ -434,7 +410,7 @@ public:
     void expect(std::uint64_t bytes) {
         // Most ID files hold short numbers: a guess that avoids most regrowth without overcommitting.
         m_parsed->lineEnds.reserve(static_cast<std::size_t>(bytes / 12 + 1));
-        adviseHugePages(m_parsed->lineEnds.data(), m_parsed->lineEnds.capacity() * sizeof(std::uint32_t));
+        platform::adviseHugePages(m_parsed->lineEnds.data(), m_parsed->lineEnds.capacity() * sizeof(std::uint32_t));
     }
 
     /// Scans text()[.., available); `complete` when the text ends there.
@@ -573,7 +549,7 @@ std::expected<void, ImportError> readFile(const std::filesystem::path& path, std
 
     // One spare byte lets the final read see the end of the file without growing the buffer.
     bytes.reserve(static_cast<std::size_t>(expected) + 1);
-    adviseHugePages(bytes.data(), bytes.capacity());
+    platform::adviseHugePages(bytes.data(), bytes.capacity());
     for (;;) {
         if (observer.shouldStop())
             return failure(ImportFailure::Cancelled);

@@ -1,6 +1,7 @@
 #include "tools/links/link_workbook.h"
 
 #include "platform/file_replacement.h"
+#include "platform/utf8_path.h"
 
 #include <xlsxwriter.h>
 
@@ -82,14 +83,14 @@ std::expected<void, ExportError> writeLinkWorkbook(const std::filesystem::path& 
     auto replacement = platform::FileReplacement::begin(target);
     if (!replacement)
         return replacementFailure(replacement.error());
-    const std::string temporary = replacement->temporaryPath().string();
+    const std::string temporary = platform::utf8Path(replacement->temporaryPath());
 
     // The library's own scratch files go beside the target too, so they share its disk and its fate, in
     // a folder of the replacement's that goes with it, whatever ends the export.
     auto scratch = replacement->scratchFolder();
     if (!scratch)
         return replacementFailure(scratch.error());
-    std::string scratchDirectory = scratch->string();
+    std::string scratchDirectory = platform::utf8Path(*scratch);
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.tmpdir = scratchDirectory.data();

@@ -208,7 +208,7 @@ void LinksPanel::startImport(const std::filesystem::path& path, links::LinkTempl
     m_importDelivering = false;
     showProgress(QStringLiteral("正在导入 %p%"), 0);
 
-    const std::string shownPath = path.string();
+    const std::string shownPath = ui::shownPath(path);
     ui::runInBackground(
         this,
         [this, path, link, token, overtaken = m_imports.overtaken(token)](ui::JobContext& context) {

@@ -1,0 +1,75 @@
+#include "platform/file_reader.h"
+
+#include "platform/handle_win.h"
+#include "platform/system_error_win.h"
+#include "platform/system_path_win.h"
+
+#include <cerrno>
+#include <limits>
+#include <utility>
+
+namespace platform {
+namespace {
+
+std::unexpected<FileError> failure(FileError::Kind kind, int error = lastErrorAsErrno()) {
+    return std::unexpected(FileError{kind, error});
+}
+
+HANDLE toHandle(std::intptr_t handle) {
+    return reinterpret_cast<HANDLE>(handle);
+}
+
+} // namespace
+
+std::expected<FileReader, FileError> FileReader::open(const std::filesystem::path& path) {
+    const std::wstring name = systemPath(path);
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return failure(FileError::Kind::CannotOpen);
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return failure(FileError::Kind::NotAFile, EISDIR);
+    // Others may go on reading, writing, renaming and removing it: a file is only ever read whole.
+    Handle file(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file.valid())
+        return failure(FileError::Kind::CannotOpen);
+    // A device (NUL, CON, COM1) or a pipe is no file: nothing is read from it.
+    if (GetFileType(file.get()) != FILE_TYPE_DISK)
+        return failure(FileError::Kind::NotAFile, 0);
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.get(), &size))
+        return failure(FileError::Kind::CannotRead);
+    return FileReader(reinterpret_cast<std::intptr_t>(file.release()), static_cast<std::uint64_t>(size.QuadPart));
+}
+
+FileReader::FileReader(FileReader&& other) noexcept
+    : m_handle(std::exchange(other.m_handle, -1)), m_size(other.m_size) {}
+
+FileReader& FileReader::operator=(FileReader&& other) noexcept {
+    if (this != &other) {
+        close();
+        m_handle = std::exchange(other.m_handle, -1);
+        m_size = other.m_size;
+    }
+    return *this;
+}
+
+FileReader::~FileReader() {
+    close();
+}
+
+void FileReader::close() {
+    if (m_handle != -1)
+        CloseHandle(toHandle(m_handle));
+    m_handle = -1;
+}
+
+std::expected<std::size_t, FileError> FileReader::read(char* buffer, std::size_t capacity) {
+    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(capacity, std::numeric_limits<DWORD>::max()));
+    DWORD got = 0;
+    if (!ReadFile(toHandle(m_handle), buffer, wanted, &got, nullptr))
+        return failure(FileError::Kind::CannotRead);
+    return got;
+}
+
+} // namespace platform

@@ -1,0 +1,284 @@
+#include "platform/file_replacement.h"
+
+#include "platform/handle_win.h"
+#include "platform/hidden_names.h"
+#include "platform/hidden_temporaries_win.h"
+#include "platform/system_error_win.h"
+#include "platform/system_path_win.h"
+#include "platform/unfinished_writes_win.h"
+#include "platform/wide_text_win.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// What a replaced file keeps of its attributes; the rest are the system's to set.
+constexpr DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+std::unexpected<FileError> failure(FileError::Kind kind, int error = lastErrorAsErrno()) {
+    return std::unexpected(FileError{kind, error});
+}
+
+bool isMissing(DWORD error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// The file that `path` names once a symbolic link there is followed. The system follows links when it
+// opens a file, and says where it ended up; a link that leads nowhere is refused rather than replaced
+// by a file of its own name.
+std::expected<fs::path, FileError> followLinks(const fs::path& path) {
+    const std::wstring name = systemPath(path);
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return path;
+    const Handle opened(CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!opened.valid())
+        return failure(FileError::Kind::CannotCreate);
+    std::wstring final(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetFinalPathNameByHandleW(opened.get(), final.data(),
+                                                       static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
+        if (length == 0)
+            return failure(FileError::Kind::CannotCreate);
+        if (length < final.size()) {
+            final.resize(length);
+            break;
+        }
+        final.resize(length);
+    }
+    // "\\?\C:\..." and "\\?\UNC\server\..." as a user writes them.
+    if (final.starts_with(LR"(\\?\UNC\)"))
+        final = LR"(\\)" + final.substr(8);
+    else if (final.starts_with(LR"(\\?\)"))
+        final = final.substr(4);
+    return fs::path(final);
+}
+
+} // namespace
+
+struct FileReplacement::State {
+    fs::path target;
+    fs::path folderPath;
+    std::wstring folder;     // the target's folder, as the system's calls take it
+    std::wstring targetName; // ... and the target
+    std::string temporaryName;
+    std::wstring temporary;
+    // The temporary, open while the replacement runs: shared for reading, writing and deletion, so a
+    // writer can open it by name and the replacement can rename it, and never openable exclusively, which
+    // tells a sweep that it is no leftover. It is opened without the right to delete it, which a writer's
+    // own opening would have to share (the C library's does not).
+    Handle file;
+    std::optional<TrackedTemporary> tracked;
+    bool temporaryExists = false;
+    std::string scratchName; // the scratch folder, once made
+    std::wstring scratch;
+    Handle scratchClaim;
+    std::optional<TrackedTemporary> scratchTracked;
+
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State() {
+        removeTemporary();
+        if (scratchClaim.valid()) {
+            scratchClaim.close();
+            hidden::removeFolderOfFiles(scratch);
+        }
+    }
+
+    std::wstring targetPath() const { return folder + L"\\" + targetName; }
+
+    void removeTemporary() {
+        file.close();
+        if (temporaryExists)
+            DeleteFileW(temporary.c_str()); // should a writer still hold it, the next sweep removes it
+        temporaryExists = false;
+    }
+
+    // Removes the temporary and reports `kind` with the error number of the call that just failed.
+    std::unexpected<FileError> fail(FileError::Kind kind, int error = lastErrorAsErrno()) {
+        removeTemporary();
+        return failure(kind, error);
+    }
+
+    std::expected<void, FileError> makeTemporary() {
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            tracked.reset();
+            temporaryName = hidden::freshName();
+            temporary = folder + L"\\" + widen(temporaryName);
+            // Known before it exists, so that no moment is left in which the end of the program could
+            // miss it.
+            tracked.emplace(temporary);
+            Handle made(CreateFileW(temporary.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (!made.valid()) {
+                if (GetLastError() == ERROR_FILE_EXISTS)
+                    continue;
+                return failure(FileError::Kind::CannotCreate);
+            }
+            file = std::move(made);
+            temporaryExists = true;
+            if (writesAbandoned())
+                return fail(FileError::Kind::Stopped, 0);
+            return {};
+        }
+        return failure(FileError::Kind::CannotCreate, EEXIST);
+    }
+
+    // The replaced file's permissions (its access list, and its owner where the system allows) and its
+    // attributes go to the new content.
+    std::expected<void, FileError> keepProtectionOf(const std::wstring& replaced) {
+        constexpr SECURITY_INFORMATION kAccess = DACL_SECURITY_INFORMATION;
+        constexpr SECURITY_INFORMATION kOwner = OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION;
+        for (const SECURITY_INFORMATION part : {kAccess, kOwner}) {
+            DWORD needed = 0;
+            GetFileSecurityW(replaced.c_str(), part, nullptr, 0, &needed);
+            std::vector<unsigned char> descriptor(needed);
+            const bool read = needed > 0 && GetFileSecurityW(replaced.c_str(), part, descriptor.data(),
+                                                             needed, &needed);
+            // A file system without access lists (FAT) has nothing to keep; another owner's file stays
+            // ours, with the same access list.
+            if (part == kAccess && !read && GetLastError() != ERROR_NOT_SUPPORTED)
+                return fail(FileError::Kind::CannotWrite);
+            if (read && !SetFileSecurityW(temporary.c_str(), part, descriptor.data()) && part == kAccess)
+                return fail(FileError::Kind::CannotWrite);
+        }
+        const DWORD attributes = GetFileAttributesW(replaced.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kKeptAttributes) &&
+            !SetFileAttributesW(temporary.c_str(), attributes & kKeptAttributes))
+            return fail(FileError::Kind::CannotWrite);
+        return {};
+    }
+};
+
+FileReplacement::FileReplacement(std::unique_ptr<State> state) : m_state(std::move(state)) {}
+FileReplacement::FileReplacement(FileReplacement&&) noexcept = default;
+FileReplacement& FileReplacement::operator=(FileReplacement&&) noexcept = default;
+FileReplacement::~FileReplacement() = default;
+
+std::expected<FileReplacement, FileError> FileReplacement::begin(const fs::path& given) {
+    if (writesAbandoned())
+        return failure(FileError::Kind::Stopped, 0);
+    auto followed = followLinks(given);
+    if (!followed)
+        return std::unexpected(followed.error());
+    auto state = std::make_unique<State>();
+    state->target = std::move(*followed);
+    const fs::path name = state->target.filename();
+    if (name.empty() || name == "." || name == "..")
+        return failure(FileError::Kind::NotAFile, EISDIR);
+    state->folderPath = state->target.has_parent_path() ? state->target.parent_path() : fs::path(".");
+    state->folder = systemPath(state->folderPath);
+    state->targetName = name.wstring();
+    const DWORD folderAttributes = GetFileAttributesW(state->folder.c_str());
+    if (folderAttributes == INVALID_FILE_ATTRIBUTES)
+        return failure(FileError::Kind::CannotCreate);
+    if (!(folderAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return failure(FileError::Kind::CannotCreate, ENOTDIR);
+
+    const std::wstring target = state->targetPath();
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+            return failure(FileError::Kind::NotAFile, EISDIR);
+        // A device (NUL, CON, a serial port) answers to a file's name too: it is never replaced.
+        const Handle opened(
+            CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+        if (opened.valid() && GetFileType(opened.get()) != FILE_TYPE_DISK)
+            return failure(FileError::Kind::NotAFile, 0);
+        // A file its owner made read-only stays as it is, as writing it in place would.
+        if (attributes & FILE_ATTRIBUTE_READONLY)
+            return failure(FileError::Kind::CannotReplace, EACCES);
+    } else if (const DWORD error = GetLastError(); !isMissing(error)) {
+        return failure(FileError::Kind::CannotCreate, errnoFromWindowsError(error));
+    }
+
+    hidden::removeAbandoned(state->folder);
+    if (auto made = state->makeTemporary(); !made)
+        return std::unexpected(made.error());
+    return FileReplacement(std::move(state));
+}
+
+const fs::path& FileReplacement::target() const {
+    return m_state->target;
+}
+
+fs::path FileReplacement::temporaryPath() const {
+    return m_state->folderPath / std::u8string(m_state->temporaryName.begin(), m_state->temporaryName.end());
+}
+
+std::expected<fs::path, FileError> FileReplacement::scratchFolder() {
+    State& state = *m_state;
+    for (int attempt = 0; !state.scratchClaim.valid(); ++attempt) {
+        if (attempt == 8)
+            return failure(FileError::Kind::CannotCreate, EEXIST);
+        const std::string name = hidden::freshName();
+        const std::wstring path = state.folder + L"\\" + widen(name);
+        state.scratchTracked.emplace(path, TrackedTemporary::Kind::Folder);
+        if (!CreateDirectoryW(path.c_str(), nullptr)) {
+            if (GetLastError() == ERROR_ALREADY_EXISTS)
+                continue;
+            return failure(FileError::Kind::CannotCreate);
+        }
+        std::optional<Handle> claim = hidden::claimFolder(path);
+        if (!claim)
+            continue; // a sweep took it before our claim: it removes it
+        state.scratchName = name;
+        state.scratch = path;
+        state.scratchClaim = std::move(*claim);
+    }
+    return state.folderPath / std::u8string(state.scratchName.begin(), state.scratchName.end());
+}
+
+std::expected<void, FileError> FileReplacement::write(std::string_view bytes) {
+    State& state = *m_state;
+    if (!state.temporaryExists)
+        return failure(FileError::Kind::CannotWrite, EBADF);
+    while (!bytes.empty()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), DWORD{1} << 30));
+        DWORD put = 0;
+        if (!WriteFile(state.file.get(), bytes.data(), chunk, &put, nullptr))
+            return state.fail(FileError::Kind::CannotWrite);
+        bytes.remove_prefix(put);
+    }
+    return {};
+}
+
+std::expected<void, FileError> FileReplacement::commit() {
+    State& state = *m_state;
+    if (!state.temporaryExists)
+        return failure(FileError::Kind::CannotWrite, EBADF);
+    if (writesAbandoned())
+        return state.fail(FileError::Kind::Stopped, 0);
+    if (!FlushFileBuffers(state.file.get()))
+        return state.fail(FileError::Kind::CannotWrite);
+    // Something else may have taken the name meanwhile; it is not overwritten either.
+    const std::wstring target = state.targetPath();
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+            return state.fail(FileError::Kind::NotAFile, EISDIR);
+        if (auto kept = state.keepProtectionOf(target); !kept)
+            return kept;
+    }
+    // Write-through: the new name is on disk, as the content is, when the call returns.
+    if (!MoveFileExW(state.temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return state.fail(FileError::Kind::CannotReplace);
+    state.temporaryExists = false;
+    state.tracked.reset();
+    state.file.close();
+    return {};
+}
+
+} // namespace platform

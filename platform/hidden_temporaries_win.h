@@ -1,0 +1,45 @@
+#pragma once
+
+// The hidden temporaries this program makes beside what it replaces (hidden_names.h), on Windows: a
+// running write marks its own by keeping it open, shared for reading, writing and deletion (so the write
+// can still rename it), which no one can open exclusively meanwhile; what a killed run left behind is
+// what a sweep can open exclusively, since the system closed everything the run had open. The writers of
+// platform/ use it.
+
+#include "platform/handle_win.h"
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::hidden {
+
+/// An entry of a folder.
+struct FolderEntry {
+    std::wstring name;
+    DWORD attributes = 0;
+};
+
+/// The entries of the folder at `path`, read through a handle that lets others list, move or remove the
+/// folder meanwhile (the system's own search would keep it from being moved); the error number of the
+/// failing call otherwise.
+std::expected<std::vector<FolderEntry>, int> folderEntries(const std::wstring& path);
+
+/// The entries of the folder open as `folder` (wherever it has moved meanwhile).
+std::vector<FolderEntry> folderEntries(const Handle& folder);
+
+/// Opens the temporary folder at `path` as a running write's own; nullopt when it is gone (a sweep got to
+/// it first: then make another).
+std::optional<Handle> claimFolder(const std::wstring& path);
+
+/// Removes the files in the hidden folder at `path`, then the folder. Nothing below a subfolder is touched
+/// (no write makes one), and a folder holding one stays.
+void removeFolderOfFiles(const std::wstring& path);
+
+/// Removes from the folder at `folder` the hidden files and folders that no running write holds: those
+/// of runs that were killed or lost their power. A running write's, in this process or another, are left
+/// alone.
+void removeAbandoned(const std::wstring& folder);
+
+} // namespace platform::hidden
