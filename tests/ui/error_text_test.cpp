@@ -1,5 +1,7 @@
 #include "ui/error_text.h"
 
+#include "platform/utf8_path.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +11,12 @@ namespace {
 
 using channel_qr::SaveError;
 using platform::FileError;
+
+// A path from UTF-8 text: a plain string would be read in the system's narrow encoding, which on Windows
+// cannot hold these names.
+std::filesystem::path pathOf(std::string_view utf8) {
+    return platform::pathFromUtf8(utf8);
+}
 
 bool hasAsciiLetter(const std::string& text) {
     return std::ranges::any_of(text, [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
@@ -24,7 +32,9 @@ TEST(ErrorText, SystemErrorsBecomeChineseReasons) {
         {EACCES, "没有访问权限"},
         {EPERM, "没有访问权限"},
         {ENOSPC, "磁盘空间不足"},
+#ifdef EDQUOT
         {EDQUOT, "磁盘空间不足"},
+#endif
         {EROFS, "所在位置是只读的"},
         {ENOTDIR, "路径中有一段不是文件夹"},
         {EISDIR, "这是一个文件夹"},
@@ -53,7 +63,7 @@ TEST(ErrorText, FileErrorsNameTheUsersFile) {
         {{FileError::Kind::CannotReplace, EISDIR}, "无法替换文件“out/码.bmp”（这是一个文件夹）。"},
     };
     for (const Case& row : cases)
-        EXPECT_EQ(ui::fileErrorText(row.error, "out/码.bmp"), row.text);
+        EXPECT_EQ(ui::fileErrorText(row.error, pathOf("out/码.bmp")), row.text);
 }
 
 TEST(ErrorText, ImportAndExportFailures) {
@@ -62,13 +72,13 @@ TEST(ErrorText, ImportAndExportFailures) {
     EXPECT_EQ(ui::importErrorText({links::ImportFailure::CannotRead, EISDIR}, "ids"),
               "读取文件“ids”时出错（这是一个文件夹）。");
     EXPECT_EQ(ui::importErrorText({links::ImportFailure::Cancelled, 0}, "ids.txt"), "");
-    EXPECT_EQ(ui::exportErrorText({links::ExportFailure::CannotCreate, EACCES, 0}, "out/商品链接.xlsx"),
+    EXPECT_EQ(ui::exportErrorText({links::ExportFailure::CannotCreate, EACCES, 0}, pathOf("out/商品链接.xlsx")),
               "导出失败：无法在文件夹“out”中创建文件（没有访问权限）。");
-    EXPECT_EQ(ui::exportErrorText({links::ExportFailure::WriteFailed, 0, 0}, "商品链接.xlsx"),
+    EXPECT_EQ(ui::exportErrorText({links::ExportFailure::WriteFailed, 0, 0}, pathOf("商品链接.xlsx")),
               "导出失败：写入工作簿“商品链接.xlsx”时出错。");
-    EXPECT_EQ(ui::exportErrorText({links::ExportFailure::CannotReplace, EACCES, 0}, "out/商品链接.xlsx"),
+    EXPECT_EQ(ui::exportErrorText({links::ExportFailure::CannotReplace, EACCES, 0}, pathOf("out/商品链接.xlsx")),
               "导出失败：无法替换文件“out/商品链接.xlsx”（没有访问权限）。");
-    EXPECT_EQ(ui::exportErrorText({links::ExportFailure::Cancelled, 0, 0}, "商品链接.xlsx"), "");
+    EXPECT_EQ(ui::exportErrorText({links::ExportFailure::Cancelled, 0, 0}, pathOf("商品链接.xlsx")), "");
 }
 
 TEST(ErrorText, PictureSaveFailures) {
@@ -77,21 +87,21 @@ TEST(ErrorText, PictureSaveFailures) {
         const char* text;
     };
     const Case cases[] = {
-        {{SaveError::Kind::MissingPicture, "码/微详情.jpg"},
+        {{SaveError::Kind::MissingPicture, pathOf("码/微详情.jpg")},
          "还没有生成“码/微详情.jpg”的二维码，什么也没有保存。"},
-        {{SaveError::Kind::CannotCreateFolder, "码", EACCES}, "无法创建文件夹“码”（没有访问权限）。"},
-        {{SaveError::Kind::NotAFolder, "码"}, "无法写入文件夹“码”：同名的文件已经存在，它不是文件夹。"},
-        {{SaveError::Kind::NotAFile, "码/问大家.jpg"},
+        {{SaveError::Kind::CannotCreateFolder, pathOf("码"), EACCES}, "无法创建文件夹“码”（没有访问权限）。"},
+        {{SaveError::Kind::NotAFolder, pathOf("码")}, "无法写入文件夹“码”：同名的文件已经存在，它不是文件夹。"},
+        {{SaveError::Kind::NotAFile, pathOf("码/问大家.jpg")},
          "无法写入“码/问大家.jpg”：同名的文件夹或其他非普通文件已经存在。"},
-        {{SaveError::Kind::HoldsAFolder, "码/旧图"},
+        {{SaveError::Kind::HoldsAFolder, pathOf("码/旧图")},
          "无法整组替换图片：输出文件夹里有子文件夹“码/旧图”，请先把它移到别处。"},
-        {{SaveError::Kind::CannotWrite, "码/问大家.jpg", ENOSPC},
+        {{SaveError::Kind::CannotWrite, pathOf("码/问大家.jpg"), ENOSPC},
          "无法写入“码/问大家.jpg”（磁盘空间不足）。"},
-        {{SaveError::Kind::CannotReplace, "码/问大家.jpg", EROFS},
+        {{SaveError::Kind::CannotReplace, pathOf("码/问大家.jpg"), EROFS},
          "无法替换“码/问大家.jpg”（所在位置是只读的）。"},
-        {{SaveError::Kind::HoldsWorkingDirectory, "."},
+        {{SaveError::Kind::HoldsWorkingDirectory, pathOf(".")},
          "无法替换文件夹“.”：当前所在的文件夹就是它或在它里面，请换一个输出目录。"},
-        {{SaveError::Kind::Stopped, "码"}, ""},
+        {{SaveError::Kind::Stopped, pathOf("码")}, ""},
     };
     for (const Case& row : cases)
         EXPECT_EQ(ui::pictureSaveErrorText(row.error), row.text);

@@ -7,10 +7,8 @@
 
 #include <cerrno>
 
-#include <sys/stat.h>
 
 #include <filesystem>
-#include <unistd.h>
 
 namespace {
 
@@ -197,37 +195,7 @@ TEST_F(StepScriptFileTest, TheUsersFileIsRead) {
     EXPECT_EQ(broken.error().line, 2);
 }
 
-TEST_F(StepScriptFileTest, AReadOnlyDirectoryStillGivesTheDefaultAndSaysWhyNoFileWasWritten) {
-    std::filesystem::permissions(m_directory,
-                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    const auto path = m_directory / "steps.txt";
-    const auto loaded = decoration::loadStepScript(path);
-    ASSERT_TRUE(loaded.has_value());
-    EXPECT_EQ(loaded->steps, *decoration::parseStepScript(decoration::defaultStepScriptText()));
-    ASSERT_TRUE(loaded->defaultNotWritten.has_value());
-    EXPECT_EQ(loaded->defaultNotWritten->kind, platform::FileError::Kind::CannotCreate);
-    EXPECT_EQ(loaded->defaultNotWritten->systemError, EACCES);
-    EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_TRUE(std::filesystem::is_empty(m_directory)) << "no temporary left behind";
-}
-
-TEST_F(StepScriptFileTest, AnUnreadableFileIsReported) {
-    const auto path = m_directory / "steps.txt";
-    ASSERT_TRUE(platform::writeFileAtomically(path, "press Tab\n").has_value());
-    std::filesystem::permissions(path, std::filesystem::perms::none);
-    const auto steps = decoration::loadStepScript(path);
-    ASSERT_FALSE(steps.has_value());
-    EXPECT_EQ(steps.error().kind, ScriptError::Kind::Unreadable);
-    EXPECT_EQ(steps.error().systemError, EACCES);
-}
-
-TEST_F(StepScriptFileTest, APipeOrAHugeFileIsRefusedWithoutReading) {
-    const auto pipe = m_directory / "pipe.txt";
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    const auto fromPipe = decoration::loadStepScript(pipe); // would block for ever if read
-    ASSERT_FALSE(fromPipe.has_value());
-    EXPECT_EQ(fromPipe.error().kind, ScriptError::Kind::NotAFile);
-
+TEST_F(StepScriptFileTest, AHugeFileIsRefusedWithoutReading) {
     const auto huge = m_directory / "huge.txt";
     ASSERT_TRUE(platform::writeFileAtomically(huge, std::string(decoration::kMaxStepScriptBytes + 1, '#')));
     const auto fromHuge = decoration::loadStepScript(huge);

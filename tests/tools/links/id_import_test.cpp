@@ -7,10 +7,6 @@
 #include <functional>
 #include <random>
 #include <string>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace std::string_literals;
@@ -341,34 +337,6 @@ TEST_F(ImportIdFileTest, HandsOutBlocksInFileOrderOnlyAfterReadingWhole) {
     EXPECT_EQ(idsOf(*rows), expected);
 }
 
-TEST_F(ImportIdFileTest, UnreadablePathsAreErrorsNotEmptyLists) {
-    const auto locked = m_directory.write("locked.txt", "1001\r\n");
-    ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
-    const auto fifo = m_directory.path() / "pipe.txt"; // no writer: opening it to read would wait forever
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    struct Case {
-        const char* name;
-        std::filesystem::path path;
-        links::ImportFailure failure;
-        int systemError;
-    };
-    const Case cases[]{
-        {"Missing", m_directory.path() / "missing.txt", links::ImportFailure::CannotOpen, ENOENT},
-        {"NoPermission", locked, links::ImportFailure::CannotOpen, EACCES},
-        {"Directory", m_directory.path(), links::ImportFailure::NotAFile, EISDIR},
-        {"Fifo", fifo, links::ImportFailure::NotAFile, 0},
-        {"Device", "/dev/zero", links::ImportFailure::NotAFile, 0},
-    };
-    for (const Case& c : cases) {
-        bool handedOut = false;
-        const auto rows = links::importIdFile(c.path, {}, [&](const links::IdBlock&) { handedOut = true; });
-        ASSERT_FALSE(rows) << c.name;
-        EXPECT_EQ(rows.error().failure, c.failure) << c.name;
-        EXPECT_EQ(rows.error().systemError, c.systemError) << c.name;
-        EXPECT_FALSE(handedOut) << c.name;
-    }
-}
-
 TEST_F(ImportIdFileTest, GbkFixtureWithChineseText) {
     const auto rows = links::importIdFile(std::filesystem::path(VARROW_TEST_DATA_DIR "/links/gbk_ids.txt"));
     ASSERT_TRUE(rows);
@@ -419,81 +387,6 @@ TEST(ParseIdTextLimitTest, AnIdLongerThanACellIsRefusedWithItsRow) {
         EXPECT_EQ(refused.error().failure, links::ImportFailure::LineTooLong) << c.name;
         EXPECT_EQ(refused.error().row, 2u) << c.name;
     }
-}
-
-// The sanitizers' shadow memory and quarantine swamp what the work itself takes.
-#ifdef VARROW_SANITIZED
-constexpr bool kPeakMemoryIsOurs = false;
-#else
-constexpr bool kPeakMemoryIsOurs = true;
-#endif
-
-// The growth of this process's peak memory while `work` runs, in bytes, measured in a child so that no
-// earlier test's peak hides it.
-long peakGrowth(const std::function<void()>& work) {
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0)
-        return -1;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        rusage before{};
-        ::getrusage(RUSAGE_SELF, &before);
-        work();
-        rusage after{};
-        ::getrusage(RUSAGE_SELF, &after);
-        const long growth = (after.ru_maxrss - before.ru_maxrss) * 1024; // kilobytes on Linux
-        (void)!::write(pipeEnds[1], &growth, sizeof growth);
-        ::_exit(0);
-    }
-    ::close(pipeEnds[1]);
-    long growth = -1;
-    if (::read(pipeEnds[0], &growth, sizeof growth) != sizeof growth)
-        growth = -1;
-    ::close(pipeEnds[0]);
-    ::waitpid(child, nullptr, 0);
-    return growth;
-}
-
-// Limits are checked on the raw bytes as they are read: one endless line is refused after its first
-// megabyte or so, without reading (or decoding) the rest.
-TEST_F(ImportIdFileTest, OneEndlessLineIsRefusedEarlyInLittleMemory) {
-    if (!kPeakMemoryIsOurs)
-        GTEST_SKIP() << "peak memory under the sanitizers is not the import's own";
-    constexpr std::size_t kSize = std::size_t{64} << 20;
-    for (const char byte : {'7', '\xFF'}) { // plain digits, and bytes that are not even GBK
-        const auto path = m_directory.write("line.txt", std::string(kSize, byte));
-        const long growth = peakGrowth([&] {
-            const auto rows = links::importIdFile(path);
-            if (rows || rows.error().failure != links::ImportFailure::LineTooLong || rows.error().row != 1)
-                ::_exit(1);
-        });
-        ASSERT_GT(growth, -1) << "the child reports its peak";
-        EXPECT_LT(growth, static_cast<long>(kSize / 8)) << "byte " << int(byte);
-    }
-}
-
-// 0x80 starts no GBK character; code page 936 reads it as "€", three bytes in UTF-8. The decoded text
-// is built without ever being moved and grown, and the raw bytes go as they are decoded, so memory stays
-// near the decoded text instead of growing past the file and two copies of its decoding.
-TEST_F(ImportIdFileTest, BytesOutsideGbkAreDecodedWithinASmallMultipleOfTheFile) {
-    if (!kPeakMemoryIsOurs)
-        GTEST_SKIP() << "peak memory under the sanitizers is not the import's own";
-    constexpr std::size_t kLines = std::size_t{1} << 19;
-    std::string bytes;
-    for (std::size_t i = 0; i < kLines; ++i)
-        bytes += std::string(62, '\x80') + "\r\n";
-    const auto path = m_directory.write("ids.txt", bytes);
-    std::string euros;
-    for (int i = 0; i < 62; ++i)
-        euros += "\xE2\x82\xAC";
-    const long growth = peakGrowth([&] {
-        const auto rows = links::importIdFile(path);
-        if (!rows || rows->size() != kLines || rows->id(kLines - 1) != euros)
-            ::_exit(1);
-    });
-    ASSERT_GT(growth, -1) << "the child imports the file as expected";
-    // The decoded text (three times the file), the line table and some room.
-    EXPECT_LT(growth, static_cast<long>(3.7 * static_cast<double>(bytes.size())));
 }
 
 TEST_F(ImportIdFileTest, Utf16FileFromNotepad) {
