@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // What a replaced file keeps of its attributes; the rest are the system's to set.
-constexpr DWORD kKeptAttributes =
-    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 std::unexpected<FileError> failure(FileError::Kind kind, int error = lastErrorAsErrno()) {
     return std::unexpected(FileError{kind, error});
@@ -41,14 +41,14 @@ std::expected<fs::path, FileError> followLinks(const fs::path& path) {
     const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
         return path;
-    const Handle opened(CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    const Handle opened(
+        CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!opened.valid())
         return failure(FileError::Kind::CannotCreate);
     std::wstring final(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length = GetFinalPathNameByHandleW(opened.get(), final.data(),
-                                                       static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
+        const DWORD length = GetFinalPathNameByHandleW(
+            opened.get(), final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
         if (length == 0)
             return failure(FileError::Kind::CannotCreate);
         if (length < final.size()) {
@@ -120,6 +120,9 @@ struct FileReplacement::State {
             // Known before it exists, so that no moment is left in which the end of the program could
             // miss it.
             tracked.emplace(temporary);
+            const TemporaryStep making(*tracked);
+            if (!making.taken())
+                return failure(FileError::Kind::Stopped, 0);
             Handle made(CreateFileW(temporary.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
             if (!made.valid()) {
@@ -129,8 +132,6 @@ struct FileReplacement::State {
             }
             file = std::move(made);
             temporaryExists = true;
-            if (writesAbandoned())
-                return fail(FileError::Kind::Stopped, 0);
             return {};
         }
         return failure(FileError::Kind::CannotCreate, EEXIST);
@@ -145,8 +146,8 @@ struct FileReplacement::State {
             DWORD needed = 0;
             GetFileSecurityW(replaced.c_str(), part, nullptr, 0, &needed);
             std::vector<unsigned char> descriptor(needed);
-            const bool read = needed > 0 && GetFileSecurityW(replaced.c_str(), part, descriptor.data(),
-                                                             needed, &needed);
+            const bool read =
+                needed > 0 && GetFileSecurityW(replaced.c_str(), part, descriptor.data(), needed, &needed);
             // A file system without access lists (FAT) has nothing to keep; another owner's file stays
             // ours, with the same access list.
             if (part == kAccess && !read && GetLastError() != ERROR_NOT_SUPPORTED)
@@ -226,6 +227,9 @@ std::expected<fs::path, FileError> FileReplacement::scratchFolder() {
         const std::string name = hidden::freshName();
         const std::wstring path = state.folder + L"\\" + widen(name);
         state.scratchTracked.emplace(path, TrackedTemporary::Kind::Folder);
+        const TemporaryStep making(*state.scratchTracked);
+        if (!making.taken())
+            return failure(FileError::Kind::Stopped, 0);
         if (!CreateDirectoryW(path.c_str(), nullptr)) {
             if (GetLastError() == ERROR_ALREADY_EXISTS)
                 continue;
@@ -272,10 +276,17 @@ std::expected<void, FileError> FileReplacement::commit() {
         if (auto kept = state.keepProtectionOf(target); !kept)
             return kept;
     }
-    // Write-through: the new name is on disk, as the content is, when the call returns.
-    if (!MoveFileExW(state.temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return state.fail(FileError::Kind::CannotReplace);
-    state.temporaryExists = false;
+    {
+        // Once the end of the program has removed the temporary, it must not take the name after all.
+        const TemporaryStep placing(*state.tracked);
+        if (!placing.taken())
+            return state.fail(FileError::Kind::Stopped, 0);
+        // Write-through: the new name is on disk, as the content is, when the call returns.
+        if (!MoveFileExW(state.temporary.c_str(), target.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return state.fail(FileError::Kind::CannotReplace);
+        state.temporaryExists = false;
+    }
     state.tracked.reset();
     state.file.close();
     return {};

@@ -68,26 +68,52 @@ private:
     std::vector<Handle> m_claims;
 };
 
+// The marker of the old folder while it stands aside (hidden::markDisplaced), removed when this goes:
+// unless kept, for when the folder it marks is the only copy of the old set and nothing has its name.
+class DisplacedMarker {
+public:
+    DisplacedMarker() = default;
+    DisplacedMarker(const DisplacedMarker&) = delete;
+    DisplacedMarker& operator=(const DisplacedMarker&) = delete;
+    ~DisplacedMarker() { remove(); }
+
+    bool mark(const std::wstring& aside, const std::wstring& from) {
+        remove();
+        m_lock = hidden::markDisplaced(aside, from);
+        m_aside = aside;
+        return m_lock.valid();
+    }
+    void remove() {
+        if (m_lock.valid())
+            hidden::unmarkDisplaced(m_aside);
+        m_lock.close();
+    }
+    void keep() { m_lock.close(); }
+
+private:
+    std::wstring m_aside;
+    Handle m_lock;
+};
+
 } // namespace
 
 struct FolderReplacement::State {
     fs::path shown; // the folder as the caller named it, for the errors
     fs::path target;
     std::wstring parent;
+    std::wstring targetName;
     std::wstring targetPath;
     std::wstring hiddenPath;                 // the new folder until it takes the target's name
     std::optional<TrackedTemporary> tracked; // ... known to the end of the program meanwhile
     Handle claim;                            // the new folder, held open while the replacement runs
     bool hiddenHoldsNew = true;              // the hidden name still names the new folder
     std::vector<std::string> names;          // files of the new set
-    std::vector<Handle> open;                // ... written, flushed in commit
     std::vector<std::string> carried;        // entries of the old folder linked into the new one
 
     State() = default;
     State(const State&) = delete;
     State& operator=(const State&) = delete;
     ~State() {
-        open.clear();
         if (hiddenHoldsNew && claim.valid()) {
             claim.close();
             hidden::removeFolderOfFiles(hiddenPath);
@@ -152,22 +178,28 @@ std::expected<FolderReplacement, FolderError> FolderReplacement::begin(const fs:
     if (!target)
         return std::unexpected(std::move(target.error()));
     if (holdsWorkingDirectory(*target))
-        return failure(Kind::CannotReplace, given, EBUSY);
+        return failure(Kind::HoldsWorkingDirectory, given, 0);
 
     auto state = std::make_unique<State>();
     state->shown = given;
     state->target = *target;
     state->parent = systemPath(target->parent_path());
-    state->targetPath = state->parent + L"\\" + target->filename().wstring();
+    state->targetName = target->filename().wstring();
+    state->targetPath = state->parent + L"\\" + state->targetName;
     const DWORD attributes = GetFileAttributesW(state->targetPath.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return failure(Kind::NotAFolder, given, 0);
 
     for (int attempt = 0; attempt < 8; ++attempt) {
         const std::wstring path = state->parent + L"\\" + widen(hidden::freshName());
+        state->tracked.reset();
         state->tracked.emplace(path, TrackedTemporary::Kind::Folder);
-        if (const int error = runStep(ReplacementStep::MakeFolder,
-                                      [&] { return static_cast<bool>(CreateDirectoryW(path.c_str(), nullptr)); });
+        const TemporaryStep making(*state->tracked);
+        if (!making.taken())
+            return failure(Kind::Stopped, given, 0);
+        if (const int error =
+                runStep(ReplacementStep::MakeFolder,
+                        [&] { return static_cast<bool>(CreateDirectoryW(path.c_str(), nullptr)); });
             error != 0) {
             if (error == EEXIST)
                 continue;
@@ -196,15 +228,21 @@ std::expected<void, FolderError> FolderReplacement::addFile(const fs::path& name
     const std::string utf8(plain.begin(), plain.end());
     const std::wstring file = state.inNew(utf8);
     Handle opened;
-    if (const int error = runStep(ReplacementStep::WriteFile,
-                                  [&] {
-                                      opened = Handle(CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                                                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                                                  nullptr));
-                                      return opened.valid();
-                                  });
-        error != 0)
-        return failure(Kind::CannotWrite, path, error);
+    {
+        // Once the end of the program has emptied the hidden folder, nothing more goes into it.
+        const TemporaryStep making(*state.tracked);
+        if (!making.taken())
+            return failure(Kind::Stopped, state.shown, 0);
+        if (const int error =
+                runStep(ReplacementStep::WriteFile,
+                        [&] {
+                            opened = Handle(CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+                            return opened.valid();
+                        });
+            error != 0)
+            return failure(Kind::CannotWrite, path, error);
+    }
     while (!bytes.empty()) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), DWORD{1} << 30));
         DWORD put = 0;
@@ -217,19 +255,25 @@ std::expected<void, FolderError> FolderReplacement::addFile(const fs::path& name
         bytes.remove_prefix(put);
     }
     state.names.push_back(utf8);
-    state.open.push_back(std::move(opened));
+    // Closed at once: the end of the program can then remove it and its folder (a file open in a write
+    // could not go until the write let go of it); commit flushes each file by its name.
     return {};
 }
 
 std::expected<fs::path, FolderError> FolderReplacement::commit() {
     State& state = *m_state;
-    for (std::size_t i = 0; i < state.open.size(); ++i)
+    if (writesAbandoned())
+        return failure(Kind::Stopped, state.shown, 0);
+    for (const std::string& name : state.names)
         if (const int error = runStep(ReplacementStep::FlushFile,
-                                      [&] { return static_cast<bool>(FlushFileBuffers(state.open[i].get())); });
+                                      [&] {
+                                          const Handle file(CreateFileW(
+                                              state.inNew(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                          return file.valid() && FlushFileBuffers(file.get());
+                                      });
             error != 0)
-            return failure(Kind::CannotWrite, state.shown / state.names[i], error);
-    // A folder with a file open in it cannot be moved.
-    state.open.clear();
+            return failure(Kind::CannotWrite, state.shown / pathFromUtf8(name), error);
 
     // A commit is several moves, not one exchange: commits in this program go one at a time, so that two
     // saves of the same folder never step into each other's gap. A save in another program may still
@@ -265,6 +309,14 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
             }
         }
 
+        // The names change from here on. Once the end of the program has removed the new set they must
+        // not; while they change, it waits.
+        const TemporaryStep placing(*state.tracked);
+        if (!placing.taken()) {
+            state.dropCarried();
+            return failure(Kind::Stopped, state.shown, 0);
+        }
+
         if (!old.valid()) {
             // The first set: the new folder takes the free name, unless a folder appeared there meanwhile.
             const int error = runStep(ReplacementStep::PutInPlace,
@@ -276,17 +328,27 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
             return failure(Kind::CannotReplace, state.shown, error);
         }
 
+        // The old folder steps aside under a hidden name of its own, held open so that no sweep takes it
+        // while it may still have to come back. Its marker names the target: should the run be killed
+        // before the new folder has the name, the next sweep puts the old one back.
         const std::wstring aside = state.parent + L"\\" + widen(hidden::freshName());
+        DisplacedMarker marker;
+        if (!marker.mark(aside, state.targetName)) {
+            const int error = lastErrorAsErrno();
+            state.dropCarried();
+            return failure(Kind::CannotReplace, state.shown, error);
+        }
         if (const int error = runStep(ReplacementStep::Displace,
                                       [&] { return moveWrittenThrough(state.targetPath, aside); });
             error != 0) {
+            marker.remove();
             if (error == ENOENT && !lastAttempt)
                 continue;
             state.dropCarried();
             return failure(Kind::CannotReplace, state.shown, error);
         }
-        const int error =
-            runStep(ReplacementStep::PutInPlace, [&] { return moveWrittenThrough(state.hiddenPath, state.targetPath); });
+        const int error = runStep(ReplacementStep::PutInPlace,
+                                  [&] { return moveWrittenThrough(state.hiddenPath, state.targetPath); });
         if (error == 0) {
             superseded.add(aside, std::move(old));
             break;
@@ -296,7 +358,8 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
             superseded.add(aside, std::move(old));
             continue;
         }
-        moveWrittenThrough(aside, state.targetPath);
+        if (!moveWrittenThrough(aside, state.targetPath))
+            marker.keep(); // nothing has the name: the old set is to come back by a sweep
         state.dropCarried();
         return failure(Kind::CannotReplace, state.shown, error);
     }

@@ -11,6 +11,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::hidden {
@@ -37,9 +38,22 @@ std::optional<Handle> claimFolder(const std::wstring& path);
 /// (no write makes one), and a folder holding one stays.
 void removeFolderOfFiles(const std::wstring& path);
 
+/// The marker of a folder that stepped aside from a name: the folder's hidden path and this, a file in the
+/// same parent that holds the name.
+inline constexpr std::wstring_view kDisplacedSuffix = L"-from";
+
+/// Marks the hidden path `aside` before a folder steps aside there from the name `from` in the same
+/// parent: a sweep that finds the folder while nothing has the name `from` puts it back there instead of
+/// removing it. The marker is written through to disk and held (no sweep takes it) while the returned
+/// handle stays open; an invalid handle, with the thread's last error set, on failure.
+Handle markDisplaced(const std::wstring& aside, const std::wstring& from);
+
+/// Removes the marker of the hidden path `aside`; for when the folder is back or gone.
+void unmarkDisplaced(const std::wstring& aside);
+
 /// Removes from the folder at `folder` the hidden files and folders that no running write holds: those
 /// of runs that were killed or lost their power. A running write's, in this process or another, are left
-/// alone.
+/// alone. A folder that stepped aside goes back to its own name where nothing has that name any more.
 void removeAbandoned(const std::wstring& folder);
 
 } // namespace platform::hidden

@@ -2,6 +2,8 @@
 
 // The bookkeeping behind unfinished_writes.h, for the POSIX writers of platform/.
 
+#include "platform/temporary_step.h"
+
 #include <string_view>
 
 namespace platform {
@@ -28,26 +30,6 @@ public:
 
 private:
     int m_slot = -1;
-};
-
-/// A step of a tracked temporary (TrackedTemporary::beginStep) that lasts as long as the scope.
-class TemporaryStep {
-public:
-    explicit TemporaryStep(TrackedTemporary& temporary) noexcept
-        : m_temporary(temporary), m_taken(temporary.beginStep()) {}
-    ~TemporaryStep() {
-        if (m_taken)
-            m_temporary.endStep();
-    }
-    TemporaryStep(const TemporaryStep&) = delete;
-    TemporaryStep& operator=(const TemporaryStep&) = delete;
-
-    /// False when the writes were abandoned: then the step must not be taken.
-    bool taken() const { return m_taken; }
-
-private:
-    TrackedTemporary& m_temporary;
-    bool m_taken;
 };
 
 /// True once abandonUnfinishedWrites has run (or a termination signal has come).

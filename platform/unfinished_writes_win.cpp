@@ -1,5 +1,5 @@
-#include "platform/unfinished_writes.h"
 #include "platform/unfinished_writes_win.h"
+#include "platform/unfinished_writes.h"
 
 #include <windows.h>
 
@@ -13,13 +13,15 @@ namespace platform {
 namespace {
 
 // A fixed table, read by the console's control handler on a thread of its own: no allocation, no lock,
-// only lock-free atomics. A slot's path is read only while the reader owns the slot (Removing).
-enum SlotState : int { Free, Filling, Active, Removing, Removed };
+// only lock-free atomics. A slot's path is read only while the reader owns the slot (Removing). A Busy
+// slot is in a step of its writer's (beginStep): what its path holds is changing.
+enum SlotState : int { Free, Filling, Active, Busy, Removing, Removed };
 
 constexpr std::size_t kPathCapacity = 1024; // a longer path goes untracked
 
 struct Slot {
     std::atomic<int> state{Free};
+    std::atomic<DWORD> stepThread{0}; // the thread whose step makes the slot Busy
     bool folder = false;
     wchar_t path[kPathCapacity] = {};
 };
@@ -28,7 +30,12 @@ constexpr std::size_t kSlots = 64;
 std::array<Slot, kSlots> g_slots;
 std::atomic<bool> g_abandoned{false};
 
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free &&
+              std::atomic<DWORD>::is_always_lock_free);
+
+// How long abandoning waits for a writer's step (a move, a file made) on another thread. Longer only on a
+// stalled disk; then the temporary stays for the next sweep of its folder.
+constexpr ULONGLONG kStepWaitMilliseconds = 2000;
 
 // Removes the files of a scratch folder, then the folder.
 void removeFolder(const wchar_t* folder) noexcept {
@@ -50,10 +57,22 @@ void removeFolder(const wchar_t* folder) noexcept {
     RemoveDirectoryW(folder);
 }
 
-void removeTracked() noexcept {
-    for (Slot& slot : g_slots) {
-        int expected = Active;
-        if (!slot.state.compare_exchange_strong(expected, Removing))
+// Removes a slot's temporary once it is Active; waits while another thread's step has it Busy. A step of
+// this very thread (abandoning from inside a write) cannot end before we return, so its temporary goes
+// as it is.
+void removeSlot(Slot& slot) noexcept {
+    const ULONGLONG deadline = GetTickCount64() + kStepWaitMilliseconds;
+    for (;;) {
+        int state = slot.state.load();
+        if (state == Busy && slot.stepThread.load() != GetCurrentThreadId()) {
+            if (GetTickCount64() > deadline)
+                return;
+            Sleep(1);
+            continue;
+        }
+        if (state != Active && state != Busy)
+            return;
+        if (!slot.state.compare_exchange_strong(state, Removing))
             continue;
         // A file still open in a write (shared for deletion) goes once that write lets go of it.
         if (slot.folder)
@@ -61,7 +80,13 @@ void removeTracked() noexcept {
         else
             DeleteFileW(slot.path);
         slot.state.store(Removed);
+        return;
     }
+}
+
+void removeTracked() noexcept {
+    for (Slot& slot : g_slots)
+        removeSlot(slot);
 }
 
 BOOL WINAPI onConsoleEnding(DWORD event) {
@@ -103,15 +128,38 @@ TrackedTemporary::~TrackedTemporary() {
         return;
     Slot& slot = g_slots[static_cast<std::size_t>(m_slot)];
     for (;;) {
-        int expected = Active;
-        if (slot.state.compare_exchange_strong(expected, Free))
-            return;
-        if (expected == Removed) {
-            slot.state.store(Free);
-            return;
+        int state = slot.state.load();
+        if (state == Removing) {
+            std::this_thread::yield(); // another thread is removing it right now
+            continue;
         }
-        std::this_thread::yield(); // another thread is removing it right now
+        if (slot.state.compare_exchange_strong(state, Free))
+            return;
     }
+}
+
+bool TrackedTemporary::beginStep() noexcept {
+    if (m_slot < 0)
+        return !writesAbandoned();
+    Slot& slot = g_slots[static_cast<std::size_t>(m_slot)];
+    slot.stepThread.store(GetCurrentThreadId());
+    int expected = Active;
+    if (!slot.state.compare_exchange_strong(expected, Busy))
+        return false; // abandoned: removed, or being removed
+    // Abandoning sets its flag before it looks at any slot: having seen no flag, it finds this one Busy
+    // and waits; having seen it, the step is not taken and abandoning (or our own end) removes the path.
+    if (writesAbandoned()) {
+        endStep();
+        return false;
+    }
+    return true;
+}
+
+void TrackedTemporary::endStep() noexcept {
+    if (m_slot < 0)
+        return;
+    int expected = Busy;
+    g_slots[static_cast<std::size_t>(m_slot)].state.compare_exchange_strong(expected, Active);
 }
 
 bool writesAbandoned() noexcept {

@@ -2,6 +2,8 @@
 
 // The bookkeeping behind unfinished_writes.h, for the Windows writers of platform/.
 
+#include "platform/temporary_step.h"
+
 #include <string_view>
 
 namespace platform {
@@ -17,6 +19,13 @@ public:
     ~TrackedTemporary();
     TrackedTemporary(const TrackedTemporary&) = delete;
     TrackedTemporary& operator=(const TrackedTemporary&) = delete;
+
+    /// Begins a step that changes what the path holds: making the temporary or a file in it, or moving it
+    /// into place. False, and the step must not be taken, once the writes are abandoned. Until endStep(),
+    /// abandoning them on another thread waits for the step to end (a while at most), so it never removes
+    /// the temporary half-way through the step.
+    bool beginStep() noexcept;
+    void endStep() noexcept;
 
 private:
     int m_slot = -1;

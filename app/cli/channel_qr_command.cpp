@@ -47,9 +47,9 @@ std::string saveProduct(const std::string& id, const std::filesystem::path& outp
         return "商品 " + id + "：" +
                reportOnOneLine(report, ui::qrTooLongExplanation(report, "链接", link.link, link.level));
     }
-    const auto saved = channel_qr::savePicturesInto(oneProduct ? output : output / platform::pathFromUtf8(id), *pictures, {},
-                                                    oneProduct ? channel_qr::Leftovers::Sweep
-                                                               : channel_qr::Leftovers::AlreadySwept);
+    const auto saved = channel_qr::savePicturesInto(
+        oneProduct ? output : output / platform::pathFromUtf8(id), *pictures, {},
+        oneProduct ? channel_qr::Leftovers::Sweep : channel_qr::Leftovers::AlreadySwept);
     return saved ? std::string() : ui::pictureSaveErrorText(saved.error());
 }
 

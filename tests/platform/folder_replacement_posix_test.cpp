@@ -42,8 +42,9 @@ const std::vector<StepFailure>& stepFailures() {
 }
 
 const std::vector<ReplacementStep>& stepsBeforeTheFirstSetIsInPlace() {
-    static const std::vector<ReplacementStep> steps = {ReplacementStep::WriteFile, ReplacementStep::FlushFolder,
-                                                       ReplacementStep::PutInPlace, ReplacementStep::FlushParent};
+    static const std::vector<ReplacementStep> steps = {
+        ReplacementStep::WriteFile, ReplacementStep::FlushFolder, ReplacementStep::PutInPlace,
+        ReplacementStep::FlushParent};
     return steps;
 }
 

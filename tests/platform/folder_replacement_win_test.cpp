@@ -3,6 +3,7 @@
 // and processes ended by TerminateProcess. Runs under Wine.
 #include "environment_guard.h"
 #include "folder_replacement_fixture.h"
+#include "platform/unfinished_writes.h"
 #include "platform/utf8_path.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,8 @@ const std::vector<StepFailure>& stepFailures() {
 }
 
 const std::vector<ReplacementStep>& stepsBeforeTheFirstSetIsInPlace() {
-    static const std::vector<ReplacementStep> steps = {ReplacementStep::WriteFile, ReplacementStep::PutInPlace};
+    static const std::vector<ReplacementStep> steps = {ReplacementStep::WriteFile,
+                                                       ReplacementStep::PutInPlace};
     return steps;
 }
 
@@ -46,8 +48,8 @@ struct FileIdentity {
 
 FileIdentity identityOf(const fs::path& path) {
     HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
-                              nullptr);
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              0, nullptr);
     BY_HANDLE_FILE_INFORMATION information{};
     const bool known = file != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file, &information);
     if (file != INVALID_HANDLE_VALUE)
@@ -133,4 +135,79 @@ TEST_F(FolderReplacementTest, SweepsRemoveWhatKilledRunsLeftAndSpareRunningOnes)
     platform::removeAbandonedReplacements(m_dir);
     EXPECT_TRUE(hiddenFolders().empty());
     EXPECT_EQ(contentsOf(m_target), (Files{{"a.jpg", "running a"}, {"b.jpg", "running b"}}));
+}
+
+// The old folder steps aside before the new one takes its place. A run killed at any step of that leaves
+// what the next sweep turns into one whole set: the old one put back while no folder has the name, the
+// new one once it has.
+TEST_F(FolderReplacementTest, ASweepPutsBackTheOldSetOfARunKilledWhileItStoodAside) {
+    struct Case {
+        const char* name;
+        ReplacementStep killedAt;
+        bool newSetStays;
+    };
+    const Case cases[] = {
+        {"before the old folder steps aside", ReplacementStep::Displace, false},
+        {"while no folder has the name", ReplacementStep::PutInPlace, false},
+        {"before the old folder is removed", ReplacementStep::RemoveOld, true},
+    };
+    const Files old = with(kOldSet, {{"notes.txt", "mine"}});
+    // The death test's child works on the parent's folder, which it finds in the environment.
+    std::optional<EnvironmentGuard> parentFolder;
+    if (!_wgetenv(L"VARROW_TEST_FOLDER"))
+        parentFolder.emplace("VARROW_TEST_FOLDER", platform::utf8Path(m_target));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_target);
+        makeOldSet({{"notes.txt", "mine"}});
+        EXPECT_EXIT(
+            {
+                const fs::path target = _wgetenv(L"VARROW_TEST_FOLDER");
+                std::error_code ignored;
+                fs::remove_all(m_dir, ignored); // the child's own folder, as its end skips all clean-up
+                platform::setReplacementFaultForTests([killedAt = c.killedAt](ReplacementStep step) {
+                    if (step == killedAt)
+                        TerminateProcess(GetCurrentProcess(), 9); // nothing of the program runs on
+                    return 0;
+                });
+                (void)replace(target, kNewSet);
+                std::exit(1);
+            },
+            testing::ExitedWithCode(9), "");
+        platform::removeAbandonedReplacements(m_dir);
+        EXPECT_EQ(contentsOf(m_target), c.newSetStays ? with(kNewSet, {{"notes.txt", "mine"}}) : old);
+        EXPECT_TRUE(hiddenFolders().empty());
+        ASSERT_TRUE(replace(m_target, kNewSet)) << "and the next save works";
+        EXPECT_EQ(contentsOf(m_target), with(kNewSet, {{"notes.txt", "mine"}}));
+    }
+}
+
+// The end of the program (quitting, or the console's Ctrl+C or close) removes the hidden folder of a
+// replacement still running, and what the replacement would do next fails: its folder keeps the old set.
+// Windows removes a folder that is still open once the last handle to it is closed, at the latest as the
+// program ends; it happens once per process, so it is watched in a child that works on this folder.
+TEST_F(FolderReplacementTest, AbandonedReplacementsLeaveNoHiddenFolderAndTheOldSet) {
+    makeOldSet();
+    std::optional<EnvironmentGuard> parentFolder;
+    if (!_wgetenv(L"VARROW_TEST_FOLDER"))
+        parentFolder.emplace("VARROW_TEST_FOLDER", platform::utf8Path(m_target));
+    EXPECT_EXIT(
+        {
+            const fs::path target = _wgetenv(L"VARROW_TEST_FOLDER");
+            std::error_code ignored;
+            fs::remove_all(m_dir, ignored); // the child's own folder, as its end skips all clean-up
+            auto running = FolderReplacement::begin(target);
+            bool ok = running && running->addFile("a.jpg", "new a");
+            platform::abandonUnfinishedWrites();
+            const auto added = running->addFile("b.jpg", "new b");
+            ok = ok && !added && added.error().kind == Kind::Stopped;
+            const auto committed = running->commit();
+            ok = ok && !committed && committed.error().kind == Kind::Stopped;
+            const auto later = FolderReplacement::begin(target.parent_path() / "later");
+            ok = ok && !later && later.error().kind == Kind::Stopped;
+            std::exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(contentsOf(m_target), kOldSet);
+    EXPECT_TRUE(hiddenFolders().empty());
 }

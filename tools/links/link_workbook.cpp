@@ -25,8 +25,19 @@ public:
     OpenWorkbook(const OpenWorkbook&) = delete;
     OpenWorkbook& operator=(const OpenWorkbook&) = delete;
     ~OpenWorkbook() {
-        if (m_workbook)
-            lxw_workbook_free(m_workbook);
+        if (!m_workbook)
+            return;
+        // Freeing leaves the rows' temporary files open (only closing the workbook closes them): an
+        // abandoned export would keep them, and the scratch folder holding them, until the program ends.
+        lxw_worksheet* sheet = nullptr;
+        LXW_FOREACH_WORKSHEET(sheet, m_workbook) {
+            if (sheet->optimize_tmpfile) {
+                if (sheet->file == sheet->optimize_tmpfile)
+                    sheet->file = nullptr;
+                std::fclose(std::exchange(sheet->optimize_tmpfile, nullptr));
+            }
+        }
+        lxw_workbook_free(m_workbook);
     }
     lxw_workbook* get() const { return m_workbook; }
     lxw_error close() { return workbook_close(std::exchange(m_workbook, nullptr)); }
