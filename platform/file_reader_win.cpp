@@ -29,8 +29,9 @@ std::expected<FileReader, FileError> FileReader::open(const std::filesystem::pat
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
         return failure(FileError::Kind::NotAFile, EISDIR);
     // Others may go on reading, writing, renaming and removing it: a file is only ever read whole.
-    Handle file(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    Handle file(CreateFileW(name.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file.valid())
         return failure(FileError::Kind::CannotOpen);
     // A device (NUL, CON, COM1) or a pipe is no file: nothing is read from it.
@@ -39,7 +40,8 @@ std::expected<FileReader, FileError> FileReader::open(const std::filesystem::pat
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.get(), &size))
         return failure(FileError::Kind::CannotRead);
-    return FileReader(reinterpret_cast<std::intptr_t>(file.release()), static_cast<std::uint64_t>(size.QuadPart));
+    return FileReader(reinterpret_cast<std::intptr_t>(file.release()),
+                      static_cast<std::uint64_t>(size.QuadPart));
 }
 
 FileReader::FileReader(FileReader&& other) noexcept
@@ -65,7 +67,8 @@ void FileReader::close() {
 }
 
 std::expected<std::size_t, FileError> FileReader::read(char* buffer, std::size_t capacity) {
-    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(capacity, std::numeric_limits<DWORD>::max()));
+    const DWORD wanted =
+        static_cast<DWORD>(std::min<std::size_t>(capacity, std::numeric_limits<DWORD>::max()));
     DWORD got = 0;
     if (!ReadFile(toHandle(m_handle), buffer, wanted, &got, nullptr))
         return failure(FileError::Kind::CannotRead);

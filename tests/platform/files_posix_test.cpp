@@ -203,7 +203,6 @@ TEST_F(FilesTest, ReadingRefusesWhatIsNoFileWithoutBlocking) {
     EXPECT_EQ(missing.error().systemError, ENOENT);
 }
 
-
 TEST_F(FilesTest, SweepsLeaveAHiddenPipeAloneWithoutBlocking) {
     const fs::path hiddenFifo = m_dir / (std::string(kHiddenPrefix) + "fifo");
     ASSERT_EQ(::mkfifo(hiddenFifo.c_str(), 0644), 0);

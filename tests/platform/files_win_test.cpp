@@ -18,8 +18,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -135,10 +135,12 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    FileError{FileError::Kind::NotAFile, EISDIR},
                    [](const fs::path&, const fs::path& target) { EXPECT_TRUE(fs::is_directory(target)); }},
-        TargetCase{"NullDevice", [](const auto& d) { return d.path() / "NUL"; },
-                   FileError{FileError::Kind::NotAFile, 0},
-                   [](const fs::path& folder, const fs::path&) { EXPECT_TRUE(entriesUnder(folder).empty()); }},
-        TargetCase{"NameOf250Characters", [](const auto& d) { return d.write(kLongName, "old"); }, std::nullopt,
+        TargetCase{
+            "NullDevice", [](const auto& d) { return d.path() / "NUL"; },
+            FileError{FileError::Kind::NotAFile, 0},
+            [](const fs::path& folder, const fs::path&) { EXPECT_TRUE(entriesUnder(folder).empty()); }},
+        TargetCase{"NameOf250Characters", [](const auto& d) { return d.write(kLongName, "old"); },
+                   std::nullopt,
                    [](const fs::path&, const fs::path& target) { expectContent(target, "new content"); }},
         TargetCase{
             "MissingFolder", [](const auto& d) { return d.path() / "no/such/a.bmp"; },
@@ -168,7 +170,8 @@ TEST_F(FilesTest, ReadingRefusesWhatIsNoFileAndReadsUtf16Names) {
 // program, say) keeps its content, and the write says why.
 TEST_F(FilesTest, AFileHeldOpenByAnotherProgramIsKept) {
     const fs::path file = m_directory.write("商品链接.xlsx", "old");
-    HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE held =
+        CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     const auto written = platform::writeFileAtomically(file, "new content");
     CloseHandle(held);

@@ -47,8 +47,8 @@ class FolderReplacementTest : public testing::Test {
 protected:
     void TearDown() override { platform::setReplacementFaultForTests({}); }
 
-    static std::expected<std::filesystem::path, platform::FolderError> replace(const std::filesystem::path& target,
-                                                                               const Files& files);
+    static std::expected<std::filesystem::path, platform::FolderError>
+    replace(const std::filesystem::path& target, const Files& files);
 
     /// Every entry of a folder with its content ("<folder>" for a subfolder, "<other>" for a pipe or the
     /// like, which is never opened).

@@ -13,11 +13,10 @@
 #include <string>
 #include <vector>
 
-
 inline const std::string kOldWorkbook = "an older workbook the user still has";
 
 inline links::LinkRows rowsOf(const std::vector<std::string>& ids,
-                       links::LinkTemplate link = {"https://shop.test/item.htm?id=", ""}) {
+                              links::LinkTemplate link = {"https://shop.test/item.htm?id=", ""}) {
     auto text = std::make_shared<links::IdText>();
     for (const std::string& id : ids)
         text->addLine(id);

@@ -24,7 +24,8 @@ TEST_F(LinkWorkbookTest, AChineseNameInAFolderWithABlankIsWritten) {
     std::vector<fs::path> entries;
     for (const auto& entry : fs::directory_iterator(folder))
         entries.push_back(entry.path().filename());
-    EXPECT_EQ(entries, std::vector<fs::path>{fs::path(u8"商品链接.xlsx")}) << "no temporary or scratch file left";
+    EXPECT_EQ(entries, std::vector<fs::path>{fs::path(u8"商品链接.xlsx")})
+        << "no temporary or scratch file left";
 }
 
 TEST_F(LinkWorkbookTest, AWorkbookOpenInASpreadsheetProgramIsKept) {
