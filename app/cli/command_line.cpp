@@ -76,7 +76,8 @@ std::expected<ParsedOptions, int> parseCommand(const std::vector<std::string>& a
 
 int run(const std::vector<std::string>& words, Console& console) {
     if (words.empty() || words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
-        console.out << kUsage << "现在的运行目录：" << ui::shownPath(platform::runDirectoryLocation()) << '\n';
+        console.out << kUsage << "现在的运行目录：" << ui::shownPath(platform::runDirectoryLocation())
+                    << '\n';
         return kSuccess;
     }
     if (words[0] == "--version" || words[0] == "-V") {

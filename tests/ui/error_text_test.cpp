@@ -72,12 +72,14 @@ TEST(ErrorText, ImportAndExportFailures) {
     EXPECT_EQ(ui::importErrorText({links::ImportFailure::CannotRead, EISDIR}, "ids"),
               "读取文件“ids”时出错（这是一个文件夹）。");
     EXPECT_EQ(ui::importErrorText({links::ImportFailure::Cancelled, 0}, "ids.txt"), "");
-    EXPECT_EQ(ui::exportErrorText({links::ExportFailure::CannotCreate, EACCES, 0}, pathOf("out/商品链接.xlsx")),
-              "导出失败：无法在文件夹“out”中创建文件（没有访问权限）。");
+    EXPECT_EQ(
+        ui::exportErrorText({links::ExportFailure::CannotCreate, EACCES, 0}, pathOf("out/商品链接.xlsx")),
+        "导出失败：无法在文件夹“out”中创建文件（没有访问权限）。");
     EXPECT_EQ(ui::exportErrorText({links::ExportFailure::WriteFailed, 0, 0}, pathOf("商品链接.xlsx")),
               "导出失败：写入工作簿“商品链接.xlsx”时出错。");
-    EXPECT_EQ(ui::exportErrorText({links::ExportFailure::CannotReplace, EACCES, 0}, pathOf("out/商品链接.xlsx")),
-              "导出失败：无法替换文件“out/商品链接.xlsx”（没有访问权限）。");
+    EXPECT_EQ(
+        ui::exportErrorText({links::ExportFailure::CannotReplace, EACCES, 0}, pathOf("out/商品链接.xlsx")),
+        "导出失败：无法替换文件“out/商品链接.xlsx”（没有访问权限）。");
     EXPECT_EQ(ui::exportErrorText({links::ExportFailure::Cancelled, 0, 0}, pathOf("商品链接.xlsx")), "");
 }
 
@@ -90,7 +92,8 @@ TEST(ErrorText, PictureSaveFailures) {
         {{SaveError::Kind::MissingPicture, pathOf("码/微详情.jpg")},
          "还没有生成“码/微详情.jpg”的二维码，什么也没有保存。"},
         {{SaveError::Kind::CannotCreateFolder, pathOf("码"), EACCES}, "无法创建文件夹“码”（没有访问权限）。"},
-        {{SaveError::Kind::NotAFolder, pathOf("码")}, "无法写入文件夹“码”：同名的文件已经存在，它不是文件夹。"},
+        {{SaveError::Kind::NotAFolder, pathOf("码")},
+         "无法写入文件夹“码”：同名的文件已经存在，它不是文件夹。"},
         {{SaveError::Kind::NotAFile, pathOf("码/问大家.jpg")},
          "无法写入“码/问大家.jpg”：同名的文件夹或其他非普通文件已经存在。"},
         {{SaveError::Kind::HoldsAFolder, pathOf("码/旧图")},

@@ -69,7 +69,8 @@ std::filesystem::path pictureFileName(std::string_view caption) {
 std::expected<std::filesystem::path, SaveError> savePictures(const std::filesystem::path& baseDirectory,
                                                              const ChannelPictures& pictures,
                                                              const StopCheck& stopRequested) {
-    return savePicturesInto(baseDirectory / platform::pathFromUtf8(kOutputDirectoryName), pictures, stopRequested);
+    return savePicturesInto(baseDirectory / platform::pathFromUtf8(kOutputDirectoryName), pictures,
+                            stopRequested);
 }
 
 std::expected<std::filesystem::path, SaveError> savePicturesInto(const std::filesystem::path& directory,

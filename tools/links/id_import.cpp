@@ -410,7 +410,8 @@ public:
     void expect(std::uint64_t bytes) {
         // Most ID files hold short numbers: a guess that avoids most regrowth without overcommitting.
         m_parsed->lineEnds.reserve(static_cast<std::size_t>(bytes / 12 + 1));
-        platform::adviseHugePages(m_parsed->lineEnds.data(), m_parsed->lineEnds.capacity() * sizeof(std::uint32_t));
+        platform::adviseHugePages(m_parsed->lineEnds.data(),
+                                  m_parsed->lineEnds.capacity() * sizeof(std::uint32_t));
     }
 
     /// Scans text()[.., available); `complete` when the text ends there.
