@@ -1,7 +1,7 @@
 #pragma once
 
-// A step of a tracked temporary (TrackedTemporary::beginStep, in each system's unfinished_writes_*.h)
-// that lasts as long as the scope.
+// A step of a tracked temporary (TemporarySlot::beginStep, in temporary_slots.h) that lasts as long as the
+// scope.
 
 namespace platform {
 
