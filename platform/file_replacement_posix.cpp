@@ -2,6 +2,7 @@
 
 #include "platform/file_descriptor.h"
 #include "platform/file_error_posix.h"
+#include "platform/file_target.h"
 #include "platform/hidden_temporaries_posix.h"
 #include "platform/unfinished_writes_posix.h"
 
@@ -20,8 +21,10 @@ namespace fs = std::filesystem;
 
 constexpr int kMaxLinkHops = 40; // as the system's own limit for a path
 
-// The file that `path` finally names once every symbolic link is followed; it need not exist.
-std::expected<fs::path, FileError> followLinks(fs::path path) {
+} // namespace
+
+std::expected<fs::path, FileError> followLinks(const fs::path& given) {
+    fs::path path = given;
     for (int hop = 0; hop < kMaxLinkHops; ++hop) {
         struct stat status {};
         if (::lstat(path.c_str(), &status) != 0)
@@ -37,8 +40,6 @@ std::expected<fs::path, FileError> followLinks(fs::path path) {
     }
     return fileFailure(FileError::Kind::CannotCreate, ELOOP);
 }
-
-} // namespace
 
 struct FileReplacement::State {
     fs::path target;
@@ -108,18 +109,13 @@ FileReplacement& FileReplacement::operator=(FileReplacement&&) noexcept = defaul
 FileReplacement::~FileReplacement() = default;
 
 std::expected<FileReplacement, FileError> FileReplacement::begin(const fs::path& given) {
-    if (writesAbandoned())
-        return fileFailure(FileError::Kind::Stopped, 0);
-    auto followed = followLinks(given);
-    if (!followed)
-        return std::unexpected(followed.error());
+    auto replaced = replaceableFile(given);
+    if (!replaced)
+        return std::unexpected(replaced.error());
     auto state = std::make_unique<State>();
-    state->target = std::move(*followed);
-    const fs::path name = state->target.filename();
-    if (name.empty() || name == "." || name == "..")
-        return fileFailure(FileError::Kind::NotAFile, EISDIR);
-    state->targetName = name.string();
-    state->folderPath = state->target.has_parent_path() ? state->target.parent_path() : fs::path(".");
+    state->target = std::move(replaced->file);
+    state->targetName = replaced->name.string();
+    state->folderPath = std::move(replaced->folder);
     state->folder = FileDescriptor(::open(state->folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (state->folder.get() < 0)
         return fileFailure(FileError::Kind::CannotCreate);

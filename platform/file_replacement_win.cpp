@@ -1,5 +1,6 @@
 #include "platform/file_replacement.h"
 
+#include "platform/file_target.h"
 #include "platform/handle_win.h"
 #include "platform/hidden_names.h"
 #include "platform/hidden_temporaries_win.h"
@@ -33,9 +34,10 @@ bool isMissing(DWORD error) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
-// The file that `path` names once a symbolic link there is followed. The system follows links when it
-// opens a file, and says where it ended up; a link that leads nowhere is refused rather than replaced
-// by a file of its own name.
+} // namespace
+
+// The system follows links when it opens a file, and says where it ended up; a link that leads nowhere is
+// refused rather than replaced by a file of its own name.
 std::expected<fs::path, FileError> followLinks(const fs::path& path) {
     const std::wstring name = systemPath(path);
     const DWORD attributes = GetFileAttributesW(name.c_str());
@@ -64,8 +66,6 @@ std::expected<fs::path, FileError> followLinks(const fs::path& path) {
         final = final.substr(4);
     return fs::path(final);
 }
-
-} // namespace
 
 struct FileReplacement::State {
     fs::path target;
@@ -169,19 +169,14 @@ FileReplacement& FileReplacement::operator=(FileReplacement&&) noexcept = defaul
 FileReplacement::~FileReplacement() = default;
 
 std::expected<FileReplacement, FileError> FileReplacement::begin(const fs::path& given) {
-    if (writesAbandoned())
-        return failure(FileError::Kind::Stopped, 0);
-    auto followed = followLinks(given);
-    if (!followed)
-        return std::unexpected(followed.error());
+    auto replaced = replaceableFile(given);
+    if (!replaced)
+        return std::unexpected(replaced.error());
     auto state = std::make_unique<State>();
-    state->target = std::move(*followed);
-    const fs::path name = state->target.filename();
-    if (name.empty() || name == "." || name == "..")
-        return failure(FileError::Kind::NotAFile, EISDIR);
-    state->folderPath = state->target.has_parent_path() ? state->target.parent_path() : fs::path(".");
+    state->target = std::move(replaced->file);
+    state->folderPath = std::move(replaced->folder);
     state->folder = systemPath(state->folderPath);
-    state->targetName = name.wstring();
+    state->targetName = replaced->name.wstring();
     const DWORD folderAttributes = GetFileAttributesW(state->folder.c_str());
     if (folderAttributes == INVALID_FILE_ATTRIBUTES)
         return failure(FileError::Kind::CannotCreate);
