@@ -32,10 +32,6 @@ template <class Call> int runStep(ReplacementStep step, Call call) {
 
 using Kind = FolderError::Kind;
 
-std::unexpected<FolderError> failure(Kind kind, const fs::path& path, int error) {
-    return std::unexpected(FolderError{kind, path, error});
-}
-
 // Where the file system has no exchange of two names (or no refusal to replace), the plain renames are
 // the way. Any other error is a real one.
 bool unsupportedFlags(int error) {
@@ -124,20 +120,19 @@ struct FolderReplacement::State {
     std::expected<void, FolderError> carryFrom(int old) {
         const auto entries = entriesOf(old);
         if (!entries)
-            return failure(Kind::CannotReplace, shown, entries.error());
+            return folderFailure(Kind::CannotReplace, shown, entries.error());
         for (const FolderEntry& entry : *entries) {
             const fs::path path = shown / entry.name;
             const bool named = std::find(names.begin(), names.end(), entry.name) != names.end();
-            if (named && !entry.isFileOrLink)
-                return failure(Kind::NotAFile, path, 0);
-            if (named)
+            const auto goesAlong = carriesOver(path, named, entry.isFileOrLink, entry.isFolder);
+            if (!goesAlong)
+                return std::unexpected(goesAlong.error());
+            if (!*goesAlong)
                 continue;
-            if (entry.isFolder)
-                return failure(Kind::HoldsAFolder, path, 0);
             if (runStep(ReplacementStep::CarryEntry, [&] {
                     return ::linkat(old, entry.name.c_str(), folder.get(), entry.name.c_str(), 0);
                 }) != 0)
-                return failure(Kind::CannotReplace, path, errno);
+                return folderFailure(Kind::CannotReplace, path, errno);
             carried.push_back(entry.name);
         }
         struct stat status {};
@@ -158,11 +153,9 @@ FolderReplacement& FolderReplacement::operator=(FolderReplacement&&) noexcept = 
 FolderReplacement::~FolderReplacement() = default;
 
 std::expected<FolderReplacement, FolderError> FolderReplacement::begin(const fs::path& given) {
-    auto target = resolvedFolderTarget(given);
+    auto target = replaceableFolder(given);
     if (!target)
         return std::unexpected(std::move(target.error()));
-    if (holdsWorkingDirectory(*target))
-        return failure(Kind::HoldsWorkingDirectory, given, 0);
 
     auto state = std::make_unique<State>();
     state->shown = given;
@@ -170,11 +163,11 @@ std::expected<FolderReplacement, FolderError> FolderReplacement::begin(const fs:
     state->targetName = target->filename().string();
     state->parent = FileDescriptor(::open(target->parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (state->parent.get() < 0)
-        return failure(Kind::CannotCreate, given, errno);
+        return folderFailure(Kind::CannotCreate, given, errno);
     struct stat existing {};
     if (::fstatat(state->parent.get(), state->targetName.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
         !S_ISDIR(existing.st_mode))
-        return failure(Kind::NotAFolder, given, 0);
+        return folderFailure(Kind::NotAFolder, given, 0);
 
     const int parent = state->parent.get();
     for (int attempt = 0; attempt < 8; ++attempt) {
@@ -183,19 +176,19 @@ std::expected<FolderReplacement, FolderError> FolderReplacement::begin(const fs:
         state->tracked.emplace(parent, name, TrackedTemporary::Kind::Folder);
         const TemporaryStep making(*state->tracked);
         if (!making.taken())
-            return failure(Kind::Stopped, given, 0);
+            return folderFailure(Kind::Stopped, given, 0);
         if (runStep(ReplacementStep::MakeFolder, [&] { return ::mkdirat(parent, name.c_str(), 0777); }) !=
             0) {
             if (errno == EEXIST)
                 continue;
-            return failure(Kind::CannotCreate, given, errno);
+            return folderFailure(Kind::CannotCreate, given, errno);
         }
         FileDescriptor folder(
             ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (folder.get() < 0) {
             const int error = errno;
             ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
-            return failure(Kind::CannotCreate, given, error);
+            return folderFailure(Kind::CannotCreate, given, error);
         }
         // A sweep that locked the new folder first is removing it: start again under another name.
         if (!hidden::claim(parent, name, folder.get()))
@@ -204,7 +197,7 @@ std::expected<FolderReplacement, FolderError> FolderReplacement::begin(const fs:
         state->folder = std::move(folder);
         return FolderReplacement(std::move(state));
     }
-    return failure(Kind::CannotCreate, given, EEXIST);
+    return folderFailure(Kind::CannotCreate, given, EEXIST);
 }
 
 const fs::path& FolderReplacement::target() const {
@@ -214,21 +207,21 @@ const fs::path& FolderReplacement::target() const {
 std::expected<void, FolderError> FolderReplacement::addFile(const fs::path& name, std::string_view bytes) {
     State& state = *m_state;
     const fs::path path = state.shown / name;
+    if (!isPlainFileName(name))
+        return folderFailure(Kind::CannotWrite, path, EINVAL);
     const std::string plain = name.string();
-    if (name.has_parent_path() || plain.empty() || plain == "." || plain == "..")
-        return failure(Kind::CannotWrite, path, EINVAL);
     FileDescriptor file;
     {
         // Once the end of the program has emptied the hidden folder, nothing more goes into it.
         const TemporaryStep making(*state.tracked);
         if (!making.taken())
-            return failure(Kind::Stopped, state.shown, 0);
+            return folderFailure(Kind::Stopped, state.shown, 0);
         file = FileDescriptor(runStep(ReplacementStep::WriteFile, [&] {
             return ::openat(state.folder.get(), plain.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         }));
     }
     if (file.get() < 0)
-        return failure(Kind::CannotWrite, path, errno);
+        return folderFailure(Kind::CannotWrite, path, errno);
     for (std::size_t written = 0; written < bytes.size();) {
         const ssize_t put = ::write(file.get(), bytes.data() + written, bytes.size() - written);
         if (put < 0 && errno == EINTR)
@@ -236,7 +229,7 @@ std::expected<void, FolderError> FolderReplacement::addFile(const fs::path& name
         if (put < 0) {
             const int error = errno;
             ::unlinkat(state.folder.get(), plain.c_str(), 0);
-            return failure(Kind::CannotWrite, path, error);
+            return folderFailure(Kind::CannotWrite, path, error);
         }
         written += static_cast<std::size_t>(put);
     }
@@ -252,12 +245,12 @@ std::expected<void, FolderError> FolderReplacement::addFile(const fs::path& name
 std::expected<fs::path, FolderError> FolderReplacement::commit() {
     State& state = *m_state;
     if (writesAbandoned())
-        return failure(Kind::Stopped, state.shown, 0);
+        return folderFailure(Kind::Stopped, state.shown, 0);
     const int parent = state.parent.get();
     const int folder = state.folder.get();
     for (std::size_t i = 0; i < state.open.size(); ++i)
         if (runStep(ReplacementStep::FlushFile, [&] { return ::fsync(state.open[i].get()); }) != 0)
-            return failure(Kind::CannotWrite, state.shown / state.names[i], errno);
+            return folderFailure(Kind::CannotWrite, state.shown / state.names[i], errno);
     state.open.clear();
 
     // Another save of the same folder may make or remove the target meanwhile: then the step is taken again
@@ -275,12 +268,12 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
         old = FileDescriptor(opened);
         if (opened < 0 && openError != ENOENT)
             return openError == ELOOP || openError == ENOTDIR
-                       ? failure(Kind::NotAFolder, state.shown, 0)
-                       : failure(Kind::CannotReplace, state.shown, openError);
+                       ? folderFailure(Kind::NotAFolder, state.shown, 0)
+                       : folderFailure(Kind::CannotReplace, state.shown, openError);
         if (old.get() >= 0) {
             // A folder its owner made read-only is kept as it is.
             if (::faccessat(parent, state.targetName.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-                return failure(Kind::CannotWrite, state.shown, errno);
+                return folderFailure(Kind::CannotWrite, state.shown, errno);
             if (auto carried = state.carryFrom(old.get()); !carried) {
                 state.dropCarried();
                 return std::unexpected(std::move(carried.error()));
@@ -289,7 +282,7 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
         if (runStep(ReplacementStep::FlushFolder, [&] { return ::fsync(folder); }) != 0) {
             const int error = errno;
             state.dropCarried();
-            return failure(Kind::CannotWrite, state.shown, error);
+            return folderFailure(Kind::CannotWrite, state.shown, error);
         }
 
         // The names change from here on. Once the end of the program has removed the new set they must
@@ -297,7 +290,7 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
         const TemporaryStep placing(*state.tracked);
         if (!placing.taken()) {
             state.dropCarried();
-            return failure(Kind::Stopped, state.shown, 0);
+            return folderFailure(Kind::Stopped, state.shown, 0);
         }
 
         if (old.get() < 0) {
@@ -311,7 +304,7 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
                 break;
             if ((errno == EEXIST || errno == ENOTEMPTY) && !lastAttempt)
                 continue;
-            return failure(Kind::CannotReplace, state.shown, errno);
+            return folderFailure(Kind::CannotReplace, state.shown, errno);
         }
 
         if (runStep(ReplacementStep::Exchange, [&] {
@@ -325,7 +318,7 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
         if (errno == ENOENT && !lastAttempt)
             continue;
         if (!unsupportedFlags(errno))
-            return failure(Kind::CannotReplace, state.shown, errno);
+            return folderFailure(Kind::CannotReplace, state.shown, errno);
 
         // No exchange on this file system: the old folder steps aside under a hidden name of its own, locked
         // so that no sweep takes it while it may still have to come back, and the new one takes its name.
@@ -336,14 +329,14 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
         if (!marker.mark(parent, aside, state.targetName)) {
             const int error = errno;
             state.dropCarried();
-            return failure(Kind::CannotReplace, state.shown, error);
+            return folderFailure(Kind::CannotReplace, state.shown, error);
         }
         if (runStep(ReplacementStep::Displace, [&] { return renameIn(parent, state.targetName, aside); }) !=
             0) {
             marker.remove();
             if (errno == ENOENT && !lastAttempt)
                 continue;
-            return failure(Kind::CannotReplace, state.shown, errno);
+            return folderFailure(Kind::CannotReplace, state.shown, errno);
         }
         if (runStep(ReplacementStep::PutInPlace,
                     [&] { return renameIn(parent, state.hiddenName, state.targetName); }) != 0) {
@@ -351,7 +344,7 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
             if (renameIn(parent, aside, state.targetName) != 0)
                 marker.keep();
             state.dropCarried();
-            return failure(Kind::CannotReplace, state.shown, error);
+            return folderFailure(Kind::CannotReplace, state.shown, error);
         }
         oldName = aside;
         break;
@@ -384,7 +377,7 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
                 hidden::removeFolderOfFiles(parent, oldName, oldFolder.get());
         }
         state.dropCarried();
-        return failure(Kind::CannotWrite, state.shown, error);
+        return folderFailure(Kind::CannotWrite, state.shown, error);
     }
 
     // The new set is in place and on disk. Removing the old folder is tidying up: if it fails, the folder

@@ -27,10 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = FolderError::Kind;
 
-std::unexpected<FolderError> failure(Kind kind, const fs::path& path, int error) {
-    return std::unexpected(FolderError{kind, path, error});
-}
-
 // Runs one step's system call, unless a test makes that step fail: 0, or the step's error number.
 template <class Call> int runStep(ReplacementStep step, Call call) {
     if (const int error = injectedReplacementFault(step); error != 0)
@@ -139,12 +135,11 @@ struct FolderReplacement::State {
             const bool link = entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT;
             const bool folder = (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) && !link;
             const bool named = std::find(names.begin(), names.end(), name) != names.end();
-            if (named && folder)
-                return failure(Kind::NotAFile, path, 0);
-            if (named)
+            const auto goesAlong = carriesOver(path, named, !folder, folder);
+            if (!goesAlong)
+                return std::unexpected(goesAlong.error());
+            if (!*goesAlong)
                 continue;
-            if (folder)
-                return failure(Kind::HoldsAFolder, path, 0);
             const std::wstring from = oldPath + L"\\" + entry.name;
             const int error = runStep(ReplacementStep::CarryEntry, [&] {
                 if (CreateHardLinkW(inNew(name).c_str(), from.c_str(), nullptr))
@@ -155,7 +150,7 @@ struct FolderReplacement::State {
                 return static_cast<bool>(CopyFileW(from.c_str(), inNew(name).c_str(), TRUE));
             });
             if (error != 0)
-                return failure(Kind::CannotReplace, path, error);
+                return folderFailure(Kind::CannotReplace, path, error);
             carried.push_back(name);
         }
         DWORD needed = 0;
@@ -174,11 +169,9 @@ FolderReplacement& FolderReplacement::operator=(FolderReplacement&&) noexcept = 
 FolderReplacement::~FolderReplacement() = default;
 
 std::expected<FolderReplacement, FolderError> FolderReplacement::begin(const fs::path& given) {
-    auto target = resolvedFolderTarget(given);
+    auto target = replaceableFolder(given);
     if (!target)
         return std::unexpected(std::move(target.error()));
-    if (holdsWorkingDirectory(*target))
-        return failure(Kind::HoldsWorkingDirectory, given, 0);
 
     auto state = std::make_unique<State>();
     state->shown = given;
@@ -188,7 +181,7 @@ std::expected<FolderReplacement, FolderError> FolderReplacement::begin(const fs:
     state->targetPath = state->parent + L"\\" + state->targetName;
     const DWORD attributes = GetFileAttributesW(state->targetPath.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return failure(Kind::NotAFolder, given, 0);
+        return folderFailure(Kind::NotAFolder, given, 0);
 
     for (int attempt = 0; attempt < 8; ++attempt) {
         const std::wstring path = state->parent + L"\\" + widen(hidden::freshName());
@@ -196,14 +189,14 @@ std::expected<FolderReplacement, FolderError> FolderReplacement::begin(const fs:
         state->tracked.emplace(path, TrackedTemporary::Kind::Folder);
         const TemporaryStep making(*state->tracked);
         if (!making.taken())
-            return failure(Kind::Stopped, given, 0);
+            return folderFailure(Kind::Stopped, given, 0);
         if (const int error =
                 runStep(ReplacementStep::MakeFolder,
                         [&] { return static_cast<bool>(CreateDirectoryW(path.c_str(), nullptr)); });
             error != 0) {
             if (error == EEXIST)
                 continue;
-            return failure(Kind::CannotCreate, given, error);
+            return folderFailure(Kind::CannotCreate, given, error);
         }
         std::optional<Handle> claim = hidden::claimFolder(path);
         if (!claim)
@@ -212,7 +205,7 @@ std::expected<FolderReplacement, FolderError> FolderReplacement::begin(const fs:
         state->claim = std::move(*claim);
         return FolderReplacement(std::move(state));
     }
-    return failure(Kind::CannotCreate, given, EEXIST);
+    return folderFailure(Kind::CannotCreate, given, EEXIST);
 }
 
 const fs::path& FolderReplacement::target() const {
@@ -222,9 +215,9 @@ const fs::path& FolderReplacement::target() const {
 std::expected<void, FolderError> FolderReplacement::addFile(const fs::path& name, std::string_view bytes) {
     State& state = *m_state;
     const fs::path path = state.shown / name;
+    if (!isPlainFileName(name))
+        return folderFailure(Kind::CannotWrite, path, EINVAL);
     const std::u8string plain = name.u8string();
-    if (name.has_parent_path() || plain.empty() || plain == u8"." || plain == u8"..")
-        return failure(Kind::CannotWrite, path, EINVAL);
     const std::string utf8(plain.begin(), plain.end());
     const std::wstring file = state.inNew(utf8);
     Handle opened;
@@ -232,7 +225,7 @@ std::expected<void, FolderError> FolderReplacement::addFile(const fs::path& name
         // Once the end of the program has emptied the hidden folder, nothing more goes into it.
         const TemporaryStep making(*state.tracked);
         if (!making.taken())
-            return failure(Kind::Stopped, state.shown, 0);
+            return folderFailure(Kind::Stopped, state.shown, 0);
         if (const int error =
                 runStep(ReplacementStep::WriteFile,
                         [&] {
@@ -241,7 +234,7 @@ std::expected<void, FolderError> FolderReplacement::addFile(const fs::path& name
                             return opened.valid();
                         });
             error != 0)
-            return failure(Kind::CannotWrite, path, error);
+            return folderFailure(Kind::CannotWrite, path, error);
     }
     while (!bytes.empty()) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), DWORD{1} << 30));
@@ -250,7 +243,7 @@ std::expected<void, FolderError> FolderReplacement::addFile(const fs::path& name
             const int error = lastErrorAsErrno();
             opened.close();
             DeleteFileW(file.c_str());
-            return failure(Kind::CannotWrite, path, error);
+            return folderFailure(Kind::CannotWrite, path, error);
         }
         bytes.remove_prefix(put);
     }
@@ -263,7 +256,7 @@ std::expected<void, FolderError> FolderReplacement::addFile(const fs::path& name
 std::expected<fs::path, FolderError> FolderReplacement::commit() {
     State& state = *m_state;
     if (writesAbandoned())
-        return failure(Kind::Stopped, state.shown, 0);
+        return folderFailure(Kind::Stopped, state.shown, 0);
     for (const std::string& name : state.names)
         if (const int error = runStep(ReplacementStep::FlushFile,
                                       [&] {
@@ -273,7 +266,7 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
                                           return file.valid() && FlushFileBuffers(file.get());
                                       });
             error != 0)
-            return failure(Kind::CannotWrite, state.shown / pathFromUtf8(name), error);
+            return folderFailure(Kind::CannotWrite, state.shown / pathFromUtf8(name), error);
 
     // A commit is several moves, not one exchange: commits in this program go one at a time, so that two
     // saves of the same folder never step into each other's gap. A save in another program may still
@@ -289,16 +282,16 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
         const DWORD attributes = GetFileAttributesW(state.targetPath.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) {
             if (const int error = lastErrorAsErrno(); error != ENOENT)
-                return failure(Kind::CannotReplace, state.shown, error);
+                return folderFailure(Kind::CannotReplace, state.shown, error);
         } else if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            return failure(Kind::NotAFolder, state.shown, 0);
+            return folderFailure(Kind::NotAFolder, state.shown, 0);
         } else {
             std::optional<Handle> claim = hidden::claimFolder(state.targetPath);
             if (!claim) {
                 const int error = lastErrorAsErrno();
                 if (error == ENOENT && !lastAttempt)
                     continue; // moved away meanwhile
-                return failure(Kind::CannotReplace, state.shown, error);
+                return folderFailure(Kind::CannotReplace, state.shown, error);
             }
             old = std::move(*claim);
             if (auto carried = state.carryFrom(old, state.targetPath); !carried) {
@@ -314,7 +307,7 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
         const TemporaryStep placing(*state.tracked);
         if (!placing.taken()) {
             state.dropCarried();
-            return failure(Kind::Stopped, state.shown, 0);
+            return folderFailure(Kind::Stopped, state.shown, 0);
         }
 
         if (!old.valid()) {
@@ -325,7 +318,7 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
                 break;
             if (error == EEXIST && !lastAttempt)
                 continue;
-            return failure(Kind::CannotReplace, state.shown, error);
+            return folderFailure(Kind::CannotReplace, state.shown, error);
         }
 
         // The old folder steps aside under a hidden name of its own, held open so that no sweep takes it
@@ -336,7 +329,7 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
         if (!marker.mark(aside, state.targetName)) {
             const int error = lastErrorAsErrno();
             state.dropCarried();
-            return failure(Kind::CannotReplace, state.shown, error);
+            return folderFailure(Kind::CannotReplace, state.shown, error);
         }
         if (const int error = runStep(ReplacementStep::Displace,
                                       [&] { return moveWrittenThrough(state.targetPath, aside); });
@@ -345,7 +338,7 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
             if (error == ENOENT && !lastAttempt)
                 continue;
             state.dropCarried();
-            return failure(Kind::CannotReplace, state.shown, error);
+            return folderFailure(Kind::CannotReplace, state.shown, error);
         }
         const int error = runStep(ReplacementStep::PutInPlace,
                                   [&] { return moveWrittenThrough(state.hiddenPath, state.targetPath); });
@@ -361,7 +354,7 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
         if (!moveWrittenThrough(aside, state.targetPath))
             marker.keep(); // nothing has the name: the old set is to come back by a sweep
         state.dropCarried();
-        return failure(Kind::CannotReplace, state.shown, error);
+        return folderFailure(Kind::CannotReplace, state.shown, error);
     }
     state.hiddenHoldsNew = false;
     state.tracked.reset();

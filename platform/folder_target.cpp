@@ -12,16 +12,16 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = FolderError::Kind;
 
-std::unexpected<FolderError> failure(Kind kind, const fs::path& path, int error) {
-    return std::unexpected(FolderError{kind, path, error});
-}
-
 std::function<int(ReplacementStep)>& faultForTests() {
     static std::function<int(ReplacementStep)> fault;
     return fault;
 }
 
 } // namespace
+
+std::unexpected<FolderError> folderFailure(Kind kind, const fs::path& path, int error) {
+    return std::unexpected(FolderError{kind, path, error});
+}
 
 std::expected<fs::path, FolderError> resolvedFolderTarget(const fs::path& given) {
     std::error_code error;
@@ -31,23 +31,23 @@ std::expected<fs::path, FolderError> resolvedFolderTarget(const fs::path& given)
     };
     fs::path path = normal(fs::absolute(given, error));
     if (error)
-        return failure(Kind::CannotCreate, given, error.value());
+        return folderFailure(Kind::CannotCreate, given, error.value());
     for (int hops = 0; fs::is_symlink(fs::symlink_status(path, error)); ++hops) {
         if (hops == 40)
-            return failure(Kind::NotAFolder, given, ELOOP);
+            return folderFailure(Kind::NotAFolder, given, ELOOP);
         const fs::path next = fs::read_symlink(path, error);
         if (error)
-            return failure(Kind::NotAFolder, given, error.value());
+            return folderFailure(Kind::NotAFolder, given, error.value());
         path = normal(next.is_absolute() ? next : path.parent_path() / next);
     }
     if (!path.has_filename() || path == path.root_path())
-        return failure(Kind::HoldsWorkingDirectory, given, 0);
+        return folderFailure(Kind::HoldsWorkingDirectory, given, 0);
     fs::create_directories(path.parent_path(), error);
     if (error)
-        return failure(Kind::CannotCreate, given, error.value());
+        return folderFailure(Kind::CannotCreate, given, error.value());
     const fs::path parent = fs::canonical(path.parent_path(), error);
     if (error)
-        return failure(Kind::CannotCreate, given, error.value());
+        return folderFailure(Kind::CannotCreate, given, error.value());
     return parent / path.filename();
 }
 
@@ -59,6 +59,29 @@ bool holdsWorkingDirectory(const fs::path& target) {
     const auto [targetEnd, workingEnd] =
         std::mismatch(target.begin(), target.end(), working.begin(), working.end());
     return targetEnd == target.end();
+}
+
+std::expected<fs::path, FolderError> replaceableFolder(const fs::path& given) {
+    auto target = resolvedFolderTarget(given);
+    if (target && holdsWorkingDirectory(*target))
+        return folderFailure(Kind::HoldsWorkingDirectory, given, 0);
+    return target;
+}
+
+bool isPlainFileName(const fs::path& name) {
+    const std::u8string plain = name.u8string();
+    return !name.has_parent_path() && !plain.empty() && plain != u8"." && plain != u8"..";
+}
+
+std::expected<bool, FolderError> carriesOver(const fs::path& path, bool named, bool isFileOrLink,
+                                             bool isFolder) {
+    if (named && !isFileOrLink)
+        return folderFailure(Kind::NotAFile, path, 0);
+    if (named)
+        return false;
+    if (isFolder)
+        return folderFailure(Kind::HoldsAFolder, path, 0);
+    return true;
 }
 
 int injectedReplacementFault(ReplacementStep step) {
