@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 
 namespace platform {
 
@@ -29,22 +28,6 @@ std::expected<FileReader, FileError> FileReader::open(const std::filesystem::pat
     ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     reader.m_size = static_cast<std::uint64_t>(opened.st_size);
     return reader;
-}
-
-FileReader::FileReader(FileReader&& other) noexcept
-    : m_handle(std::exchange(other.m_handle, -1)), m_size(other.m_size) {}
-
-FileReader& FileReader::operator=(FileReader&& other) noexcept {
-    if (this != &other) {
-        close();
-        m_handle = std::exchange(other.m_handle, -1);
-        m_size = other.m_size;
-    }
-    return *this;
-}
-
-FileReader::~FileReader() {
-    close();
 }
 
 void FileReader::close() {

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <limits>
-#include <utility>
 
 namespace platform {
 namespace {
@@ -42,22 +41,6 @@ std::expected<FileReader, FileError> FileReader::open(const std::filesystem::pat
         return failure(FileError::Kind::CannotRead);
     return FileReader(reinterpret_cast<std::intptr_t>(file.release()),
                       static_cast<std::uint64_t>(size.QuadPart));
-}
-
-FileReader::FileReader(FileReader&& other) noexcept
-    : m_handle(std::exchange(other.m_handle, -1)), m_size(other.m_size) {}
-
-FileReader& FileReader::operator=(FileReader&& other) noexcept {
-    if (this != &other) {
-        close();
-        m_handle = std::exchange(other.m_handle, -1);
-        m_size = other.m_size;
-    }
-    return *this;
-}
-
-FileReader::~FileReader() {
-    close();
 }
 
 void FileReader::close() {
