@@ -35,20 +35,13 @@ mode_t newFileMode() {
     return 0666 & ~mask;
 }
 
-const std::string kLongName = std::string(246, 'n') + ".bmp"; // 250 bytes: a temporary must still fit
-
 } // namespace
 
 // A regular file replaced keeps its permissions; anything that is no regular file is left exactly as it
-// was; a symbolic link leads to the file replaced.
+// was; a symbolic link leads to the file replaced. The cases alike on every system are in files_test.cpp.
 INSTANTIATE_TEST_SUITE_P(
     Table, OutputTargetTest,
     testing::Values(
-        TargetCase{"Regular", [](const auto& d) { return d.write("a.bmp", "old"); }, std::nullopt,
-                   [](const fs::path& folder, const fs::path& target) {
-                       expectContent(target, "new content");
-                       EXPECT_EQ(entriesUnder(folder), std::vector<std::string>{"a.bmp"});
-                   }},
         TargetCase{"Missing", [](const auto& d) { return d.path() / "a.bmp"; }, std::nullopt,
                    [](const fs::path&, const fs::path& target) {
                        expectContent(target, "new content");
@@ -87,13 +80,6 @@ INSTANTIATE_TEST_SUITE_P(
                        ::chmod(folder.c_str(), 0755);
                        expectContent(target, "old");
                    }},
-        TargetCase{"Folder",
-                   [](const auto& d) {
-                       fs::create_directory(d.path() / "a.bmp");
-                       return d.path() / "a.bmp";
-                   },
-                   FileError{FileError::Kind::NotAFile, EISDIR},
-                   [](const fs::path&, const fs::path& target) { EXPECT_TRUE(fs::is_directory(target)); }},
         TargetCase{"Fifo",
                    [](const auto& d) {
                        const fs::path fifo = d.path() / "a.bmp";
@@ -158,15 +144,9 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    FileError{FileError::Kind::CannotCreate, ELOOP},
                    [](const fs::path&, const fs::path& target) { EXPECT_TRUE(fs::is_symlink(target)); }},
-        TargetCase{"NameOf250Bytes", [](const auto& d) { return d.write(kLongName, "old"); }, std::nullopt,
-                   [](const fs::path&, const fs::path& target) { expectContent(target, "new content"); }},
         TargetCase{
             "NameBeyond255Bytes", [](const auto& d) { return d.path() / std::string(256, 'n'); },
             FileError{FileError::Kind::CannotCreate, ENAMETOOLONG},
-            [](const fs::path& folder, const fs::path&) { EXPECT_TRUE(entriesUnder(folder).empty()); }},
-        TargetCase{
-            "MissingFolder", [](const auto& d) { return d.path() / "no/such/a.bmp"; },
-            FileError{FileError::Kind::CannotCreate, ENOENT},
             [](const fs::path& folder, const fs::path&) { EXPECT_TRUE(entriesUnder(folder).empty()); }},
         TargetCase{"AnotherOwnersFileKeepsItsOwner",
                    [](const auto& d) {

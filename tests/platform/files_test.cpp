@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,6 +32,32 @@ TEST_P(OutputTargetTest, EndsAsExpected) {
     c.check(folder.path(), target);
     EXPECT_FALSE(holdsTemporaries(folder.path()));
 }
+
+// The cases alike on every system; each system's own are beside it (files_*_test.cpp).
+INSTANTIATE_TEST_SUITE_P(
+    EverySystem, OutputTargetTest,
+    testing::Values(
+        TargetCase{"Regular", [](const auto& d) { return d.write("a.bmp", "old"); }, std::nullopt,
+                   [](const fs::path& folder, const fs::path& target) {
+                       expectContent(target, "new content");
+                       EXPECT_EQ(entriesUnder(folder), std::vector<std::string>{"a.bmp"});
+                   }},
+        TargetCase{"Folder",
+                   [](const auto& d) {
+                       fs::create_directory(d.path() / "a.bmp");
+                       return d.path() / "a.bmp";
+                   },
+                   FileError{FileError::Kind::NotAFile, EISDIR},
+                   [](const fs::path&, const fs::path& target) { EXPECT_TRUE(fs::is_directory(target)); }},
+        // 250 bytes, or characters: a temporary must still fit beside it.
+        TargetCase{"NameOf250Bytes",
+                   [](const auto& d) { return d.write(std::string(246, 'n') + ".bmp", "old"); }, std::nullopt,
+                   [](const fs::path&, const fs::path& target) { expectContent(target, "new content"); }},
+        TargetCase{
+            "MissingFolder", [](const auto& d) { return d.path() / "no/such/a.bmp"; },
+            FileError{FileError::Kind::CannotCreate, ENOENT},
+            [](const fs::path& folder, const fs::path&) { EXPECT_TRUE(entriesUnder(folder).empty()); }}),
+    targetCaseName);
 
 TEST_F(FilesTest, WritesWholeFileAndReadsItBack) {
     const std::string bytes("BM\0\x01\xff binary", 12);

@@ -59,20 +59,14 @@ bool setAccessList(const fs::path& path, const wchar_t* sddl) {
     return set;
 }
 
-const std::string kLongName = std::string(246, 'n') + ".bmp"; // 250 characters: a temporary must still fit
-
 } // namespace
 
 // A regular file replaced keeps its attributes and its access list; a folder or a device under the
-// target's name is left as it is; a file its owner made read-only is kept.
+// target's name is left as it is; a file its owner made read-only is kept. The cases alike on every system
+// are in files_test.cpp.
 INSTANTIATE_TEST_SUITE_P(
     Table, OutputTargetTest,
     testing::Values(
-        TargetCase{"Regular", [](const auto& d) { return d.write("a.bmp", "old"); }, std::nullopt,
-                   [](const fs::path& folder, const fs::path& target) {
-                       expectContent(target, "new content");
-                       EXPECT_EQ(entriesUnder(folder), std::vector<std::string>{"a.bmp"});
-                   }},
         TargetCase{"Missing", [](const auto& d) { return d.path() / "a.bmp"; }, std::nullopt,
                    [](const fs::path&, const fs::path& target) { expectContent(target, "new content"); }},
         TargetCase{"ChineseNamesInAFolderWithABlank",
@@ -128,23 +122,9 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_TRUE(attributesOf(target) & FILE_ATTRIBUTE_READONLY);
                        SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL); // so it can be cleaned up
                    }},
-        TargetCase{"Folder",
-                   [](const auto& d) {
-                       fs::create_directory(d.path() / "a.bmp");
-                       return d.path() / "a.bmp";
-                   },
-                   FileError{FileError::Kind::NotAFile, EISDIR},
-                   [](const fs::path&, const fs::path& target) { EXPECT_TRUE(fs::is_directory(target)); }},
         TargetCase{
             "NullDevice", [](const auto& d) { return d.path() / "NUL"; },
             FileError{FileError::Kind::NotAFile, 0},
-            [](const fs::path& folder, const fs::path&) { EXPECT_TRUE(entriesUnder(folder).empty()); }},
-        TargetCase{"NameOf250Characters", [](const auto& d) { return d.write(kLongName, "old"); },
-                   std::nullopt,
-                   [](const fs::path&, const fs::path& target) { expectContent(target, "new content"); }},
-        TargetCase{
-            "MissingFolder", [](const auto& d) { return d.path() / "no/such/a.bmp"; },
-            FileError{FileError::Kind::CannotCreate, ENOENT},
             [](const fs::path& folder, const fs::path&) { EXPECT_TRUE(entriesUnder(folder).empty()); }}),
     targetCaseName);
 
