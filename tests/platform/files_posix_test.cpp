@@ -173,14 +173,6 @@ TEST_F(FilesTest, ReadingRefusesWhatIsNoFileWithoutBlocking) {
     const auto fromFifo = platform::readWholeFile(m_dir / "fifo");
     ASSERT_FALSE(fromFifo);
     EXPECT_EQ(fromFifo.error().kind, FileError::Kind::NotAFile);
-    const auto fromFolder = platform::readWholeFile(m_dir);
-    ASSERT_FALSE(fromFolder);
-    EXPECT_EQ(fromFolder.error().kind, FileError::Kind::NotAFile);
-    EXPECT_EQ(fromFolder.error().systemError, EISDIR);
-    const auto missing = platform::readWholeFile(m_dir / "missing.txt");
-    ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error().kind, FileError::Kind::CannotOpen);
-    EXPECT_EQ(missing.error().systemError, ENOENT);
 }
 
 TEST_F(FilesTest, SweepsLeaveAHiddenPipeAloneWithoutBlocking) {

@@ -68,6 +68,18 @@ TEST_F(FilesTest, WritesWholeFileAndReadsItBack) {
     EXPECT_EQ(entriesUnder(m_dir), std::vector<std::string>{"a.jpg"}) << "no temporary left";
 }
 
+// What else each system refuses to read (a pipe, a device) is beside it (files_*_test.cpp).
+TEST_F(FilesTest, ReadingRefusesAFolderAndTellsAMissingFile) {
+    const auto fromFolder = platform::readWholeFile(m_dir);
+    ASSERT_FALSE(fromFolder);
+    EXPECT_EQ(fromFolder.error().kind, FileError::Kind::NotAFile);
+    EXPECT_EQ(fromFolder.error().systemError, EISDIR);
+    const auto missing = platform::readWholeFile(m_dir / "missing.txt");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().kind, FileError::Kind::CannotOpen);
+    EXPECT_EQ(missing.error().systemError, ENOENT);
+}
+
 TEST_F(FilesTest, DroppedOrFailedReplacementsLeaveTheOldFileAndNoTemporary) {
     const fs::path file = m_directory.write("a.bmp", "old");
     {
