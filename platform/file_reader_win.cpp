@@ -1,5 +1,6 @@
 #include "platform/file_reader.h"
 
+#include "platform/file_error_win.h"
 #include "platform/handle_win.h"
 #include "platform/system_error_win.h"
 #include "platform/system_path_win.h"
@@ -9,10 +10,6 @@
 
 namespace platform {
 namespace {
-
-std::unexpected<FileError> failure(FileError::Kind kind, int error = lastErrorAsErrno()) {
-    return std::unexpected(FileError{kind, error});
-}
 
 HANDLE toHandle(std::intptr_t handle) {
     return reinterpret_cast<HANDLE>(handle);
@@ -24,21 +21,21 @@ std::expected<FileReader, FileError> FileReader::open(const std::filesystem::pat
     const std::wstring name = systemPath(path);
     const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
-        return failure(FileError::Kind::CannotOpen);
+        return fileFailure(FileError::Kind::CannotOpen);
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-        return failure(FileError::Kind::NotAFile, EISDIR);
+        return fileFailure(FileError::Kind::NotAFile, EISDIR);
     // Others may go on reading, writing, renaming and removing it: a file is only ever read whole.
     Handle file(CreateFileW(name.c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                             FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file.valid())
-        return failure(FileError::Kind::CannotOpen);
+        return fileFailure(FileError::Kind::CannotOpen);
     // A device (NUL, CON, COM1) or a pipe is no file: nothing is read from it.
     if (GetFileType(file.get()) != FILE_TYPE_DISK)
-        return failure(FileError::Kind::NotAFile, 0);
+        return fileFailure(FileError::Kind::NotAFile, 0);
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.get(), &size))
-        return failure(FileError::Kind::CannotRead);
+        return fileFailure(FileError::Kind::CannotRead);
     return FileReader(reinterpret_cast<std::intptr_t>(file.release()),
                       static_cast<std::uint64_t>(size.QuadPart));
 }
@@ -54,7 +51,7 @@ std::expected<std::size_t, FileError> FileReader::read(char* buffer, std::size_t
         static_cast<DWORD>(std::min<std::size_t>(capacity, std::numeric_limits<DWORD>::max()));
     DWORD got = 0;
     if (!ReadFile(toHandle(m_handle), buffer, wanted, &got, nullptr))
-        return failure(FileError::Kind::CannotRead);
+        return fileFailure(FileError::Kind::CannotRead);
     return got;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/file_replacement.h"
 
+#include "platform/file_error_win.h"
 #include "platform/file_target.h"
 #include "platform/handle_win.h"
 #include "platform/hidden_names.h"
@@ -26,14 +27,6 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                                   FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-std::unexpected<FileError> failure(FileError::Kind kind, int error = lastErrorAsErrno()) {
-    return std::unexpected(FileError{kind, error});
-}
-
-bool isMissing(DWORD error) {
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-}
-
 } // namespace
 
 // The system follows links when it opens a file, and says where it ended up; a link that leads nowhere is
@@ -46,13 +39,13 @@ std::expected<fs::path, FileError> followLinks(const fs::path& path) {
     const Handle opened(
         CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!opened.valid())
-        return failure(FileError::Kind::CannotCreate);
+        return fileFailure(FileError::Kind::CannotCreate);
     std::wstring final(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length = GetFinalPathNameByHandleW(
             opened.get(), final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
         if (length == 0)
-            return failure(FileError::Kind::CannotCreate);
+            return fileFailure(FileError::Kind::CannotCreate);
         if (length < final.size()) {
             final.resize(length);
             break;
@@ -109,7 +102,7 @@ struct FileReplacement::State {
     // Removes the temporary and reports `kind` with the error number of the call that just failed.
     std::unexpected<FileError> fail(FileError::Kind kind, int error = lastErrorAsErrno()) {
         removeTemporary();
-        return failure(kind, error);
+        return fileFailure(kind, error);
     }
 
     std::expected<void, FileError> makeTemporary() {
@@ -122,19 +115,19 @@ struct FileReplacement::State {
             tracked.emplace(temporary);
             const TemporaryStep making(*tracked);
             if (!making.taken())
-                return failure(FileError::Kind::Stopped, 0);
+                return fileFailure(FileError::Kind::Stopped, 0);
             Handle made(CreateFileW(temporary.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
             if (!made.valid()) {
                 if (GetLastError() == ERROR_FILE_EXISTS)
                     continue;
-                return failure(FileError::Kind::CannotCreate);
+                return fileFailure(FileError::Kind::CannotCreate);
             }
             file = std::move(made);
             temporaryExists = true;
             return {};
         }
-        return failure(FileError::Kind::CannotCreate, EEXIST);
+        return fileFailure(FileError::Kind::CannotCreate, EEXIST);
     }
 
     // The replaced file's permissions (its access list, and its owner where the system allows) and its
@@ -179,25 +172,25 @@ std::expected<FileReplacement, FileError> FileReplacement::begin(const fs::path&
     state->targetName = replaced->name.wstring();
     const DWORD folderAttributes = GetFileAttributesW(state->folder.c_str());
     if (folderAttributes == INVALID_FILE_ATTRIBUTES)
-        return failure(FileError::Kind::CannotCreate);
+        return fileFailure(FileError::Kind::CannotCreate);
     if (!(folderAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        return failure(FileError::Kind::CannotCreate, ENOTDIR);
+        return fileFailure(FileError::Kind::CannotCreate, ENOTDIR);
 
     const std::wstring target = state->targetPath();
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-            return failure(FileError::Kind::NotAFile, EISDIR);
+            return fileFailure(FileError::Kind::NotAFile, EISDIR);
         // A device (NUL, CON, a serial port) answers to a file's name too: it is never replaced.
         const Handle opened(
             CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
         if (opened.valid() && GetFileType(opened.get()) != FILE_TYPE_DISK)
-            return failure(FileError::Kind::NotAFile, 0);
+            return fileFailure(FileError::Kind::NotAFile, 0);
         // A file its owner made read-only stays as it is, as writing it in place would.
         if (attributes & FILE_ATTRIBUTE_READONLY)
-            return failure(FileError::Kind::CannotReplace, EACCES);
+            return fileFailure(FileError::Kind::CannotReplace, EACCES);
     } else if (const DWORD error = GetLastError(); !isMissing(error)) {
-        return failure(FileError::Kind::CannotCreate, errnoFromWindowsError(error));
+        return fileFailure(FileError::Kind::CannotCreate, errnoFromWindowsError(error));
     }
 
     hidden::removeAbandoned(state->folder);
@@ -218,17 +211,17 @@ std::expected<fs::path, FileError> FileReplacement::scratchFolder() {
     State& state = *m_state;
     for (int attempt = 0; !state.scratchClaim.valid(); ++attempt) {
         if (attempt == 8)
-            return failure(FileError::Kind::CannotCreate, EEXIST);
+            return fileFailure(FileError::Kind::CannotCreate, EEXIST);
         const std::string name = hidden::freshName();
         const std::wstring path = state.folder + L"\\" + widen(name);
         state.scratchTracked.emplace(path, TrackedTemporary::Kind::Folder);
         const TemporaryStep making(*state.scratchTracked);
         if (!making.taken())
-            return failure(FileError::Kind::Stopped, 0);
+            return fileFailure(FileError::Kind::Stopped, 0);
         if (!CreateDirectoryW(path.c_str(), nullptr)) {
             if (GetLastError() == ERROR_ALREADY_EXISTS)
                 continue;
-            return failure(FileError::Kind::CannotCreate);
+            return fileFailure(FileError::Kind::CannotCreate);
         }
         std::optional<Handle> claim = hidden::claimFolder(path);
         if (!claim)
@@ -243,7 +236,7 @@ std::expected<fs::path, FileError> FileReplacement::scratchFolder() {
 std::expected<void, FileError> FileReplacement::write(std::string_view bytes) {
     State& state = *m_state;
     if (!state.temporaryExists)
-        return failure(FileError::Kind::CannotWrite, EBADF);
+        return fileFailure(FileError::Kind::CannotWrite, EBADF);
     while (!bytes.empty()) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), DWORD{1} << 30));
         DWORD put = 0;
@@ -257,7 +250,7 @@ std::expected<void, FileError> FileReplacement::write(std::string_view bytes) {
 std::expected<void, FileError> FileReplacement::commit() {
     State& state = *m_state;
     if (!state.temporaryExists)
-        return failure(FileError::Kind::CannotWrite, EBADF);
+        return fileFailure(FileError::Kind::CannotWrite, EBADF);
     if (writesAbandoned())
         return state.fail(FileError::Kind::Stopped, 0);
     if (!FlushFileBuffers(state.file.get()))

@@ -35,10 +35,6 @@ std::wstring markerOf(const std::wstring& aside) {
     return aside + std::wstring(kDisplacedSuffix);
 }
 
-bool isMissing(DWORD error) {
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-}
-
 // The name a marker holds, when it is one that a folder can have.
 std::optional<std::wstring> displacedFrom(HANDLE marker) {
     wchar_t buffer[MAX_PATH + 1];

@@ -69,4 +69,8 @@ int lastErrorAsErrno() {
     return errnoFromWindowsError(GetLastError());
 }
 
+bool isMissing(unsigned long code) {
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+}
+
 } // namespace platform

@@ -11,4 +11,7 @@ int errnoFromWindowsError(unsigned long code);
 /// errnoFromWindowsError of the calling thread's last error.
 int lastErrorAsErrno();
 
+/// Whether the Windows error `code` says the name, or a folder on its way, is not there.
+bool isMissing(unsigned long code);
+
 } // namespace platform
