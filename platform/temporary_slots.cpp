@@ -114,15 +114,12 @@ bool writesAbandoned() noexcept {
     return g_abandoned.load();
 }
 
-void removeTrackedTemporaries() noexcept {
-    for (std::size_t index = 0; index < kTemporarySlots; ++index)
-        removeSlot(index);
-}
-
 void abandonUnfinishedWrites() noexcept {
     // The flag first: a write that registers after the removal below sees it before it goes on.
     g_abandoned.store(true);
-    removeTrackedTemporaries();
+    // Each slot in use loses its temporary, after a short wait for a step under way on another thread.
+    for (std::size_t index = 0; index < kTemporarySlots; ++index)
+        removeSlot(index);
 }
 
 } // namespace platform

@@ -40,12 +40,8 @@ private:
     int m_slot = -1;
 };
 
-/// True once abandonUnfinishedWrites has run (on POSIX systems, also once a termination signal has come).
+/// True once abandonUnfinishedWrites has run (also once a termination signal or console event has come).
 bool writesAbandoned() noexcept;
-
-/// Removes the temporary of every slot in use, waiting a while for steps under way on other threads.
-/// Safe in a signal handler.
-void removeTrackedTemporaries() noexcept;
 
 // What each system's unfinished_writes_*.cpp provides. Each is safe in a signal handler: no allocation,
 // no lock.

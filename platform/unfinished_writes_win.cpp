@@ -49,7 +49,8 @@ BOOL WINAPI onConsoleEnding(DWORD event) {
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
-        removeTrackedTemporaries();
+        // As a termination signal does on POSIX: a write that would begin while the program ends fails.
+        abandonUnfinishedWrites();
         break;
     default:
         break;
