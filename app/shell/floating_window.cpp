@@ -45,10 +45,7 @@ FloatingWindow::FloatingWindow(QWidget* parent)
 
     placeOnScreen();
 
-    m_runMainWindow = [this] {
-        MainWindow window(this);
-        window.exec();
-    };
+    m_runMainWindow = [this] { mainWindow()->exec(); };
 }
 
 QPoint FloatingWindow::placeFor(const QRect& screen, const QRect& available) {
@@ -66,6 +63,14 @@ void FloatingWindow::placeOnScreen() {
     if (!holder)
         holder = primary;
     move(placeFor(primary->geometry(), holder->availableGeometry()));
+}
+
+MainWindow* FloatingWindow::mainWindow() {
+    // Made once and only hidden when closed: an imported list and what was typed are still there when
+    // the window is opened again.
+    if (!m_mainWindow)
+        m_mainWindow = new MainWindow(this);
+    return m_mainWindow;
 }
 
 void FloatingWindow::showBalloonTip() {

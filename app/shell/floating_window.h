@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class MainWindow;
 class QLabel;
 class QMenu;
 
@@ -15,6 +16,9 @@ public:
 
     /// Hides this window and runs the main window modally; shows this window again when it closes.
     void openMainWindow();
+
+    /// The one main window of the run, made when first asked for.
+    MainWindow* mainWindow();
 
     /// Tests replace how the main window is run (the default runs a MainWindow modally).
     void setMainWindowRunner(std::function<void()> runner) { m_runMainWindow = std::move(runner); }
@@ -42,4 +46,5 @@ private:
     QLabel* m_picture = nullptr;
     QMenu* m_menu = nullptr;
     std::function<void()> m_runMainWindow;
+    MainWindow* m_mainWindow = nullptr;
 };

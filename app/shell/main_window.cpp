@@ -11,11 +11,14 @@
 #include "tools/tracking/ui/tracking_panel.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -45,6 +48,22 @@ QWidget* addPage(QTabWidget* tabs, const QString& caption) {
 QWidget* pageAt(const QTabWidget* tabs, int index) {
     const auto* scroll = qobject_cast<const QScrollArea*>(tabs->widget(index));
     return scroll ? scroll->widget() : nullptr;
+}
+
+// The tabs' side padding at their designed look, and the least that still leaves the captions room.
+constexpr int kTabPadding = 14;
+constexpr int kLeastTabPadding = 2;
+// What a tab adds beside its caption and padding: its two borders and the gap to the next tab (the skin).
+constexpr int kTabChrome = 4;
+
+// The side padding that lets every caption show whole in a tab bar `width` pixels wide: narrow pages
+// would otherwise hide tabs behind scroll arrows.
+int tabPaddingFor(const QTabBar* bar, int width) {
+    int captions = 0;
+    for (int i = 0; i < bar->count(); ++i)
+        captions += bar->fontMetrics().horizontalAdvance(bar->tabText(i)) + kTabChrome;
+    const int spare = (width - captions) / (2 * std::max(1, bar->count()));
+    return std::clamp(spare, kLeastTabPadding, kTabPadding);
 }
 
 QGroupBox* addPageBox(QWidget* page, const QString& name, int left, int width, int height = kPageBoxHeight,
@@ -113,6 +132,20 @@ MainWindow::MainWindow(QWidget* parent) : QDialog(parent) {
     resize(sizeForPage(0)); // fitted to the screen when shown
 }
 
+void MainWindow::setVisible(bool visible) {
+    if (visible && !isVisible()) {
+        QScreen* target = parentWidget() ? parentWidget()->screen() : screen();
+        // Placed before the window exists, so that the window system puts the frame, title bar
+        // included, where it is asked to; a dialog would centre itself on the small floating window.
+        if (!m_opened)
+            placeForOpening(this, target, sizeForPage(m_tabs->currentIndex()));
+        else if (!isWhollyOn(this, target))
+            placeForOpening(this, target, size());
+        m_opened = true;
+    }
+    QDialog::setVisible(visible);
+}
+
 MainWindow::~MainWindow() {
     m_decoration->releaseHotkeys();
 }
@@ -167,15 +200,31 @@ void MainWindow::updatePageMinimum(int index) {
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     updatePageMinimum(m_tabs->currentIndex());
+    fitTabCaptions();
+}
+
+void MainWindow::fitTabCaptions() {
+    QTabBar* bar = m_tabs->tabBar();
+    const int padding = tabPaddingFor(bar, m_tabs->width() - 2);
+    if (padding == m_tabPadding)
+        return;
+    m_tabPadding = padding;
+    bar->setStyleSheet(
+        QStringLiteral("QTabBar::tab { padding-left: %1px; padding-right: %1px; }").arg(padding));
+    // The tab widget lays its bar out again at once, not after the page has been drawn with arrows.
+    QEvent relayout(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(m_tabs, &relayout);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!m_chrome.isValid()) {
-        // Tab bar, status bar and margins: what the window adds around a page; the same for every page.
+    // Tab bar, status bar and margins: what the window adds around a page; the same for every page.
+    if (!m_chrome.isValid())
         m_chrome = size() - m_tabs->currentWidget()->size();
-        applyPageSize(m_tabs->currentIndex());
-    }
+    updatePageMinimum(m_tabs->currentIndex());
+    // Reopened on the decoration page: F7 and F8 are the decoration's again.
+    if (pageAt(m_tabs, m_tabs->currentIndex()) == m_decorationPage)
+        m_decoration->activateHotkeys();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -1,23 +1,30 @@
 #include "app/shell/floating_window.h"
 #include "app/shell/main_window.h"
 #include "app/shell/screen_fit.h"
+#include "app/shell/skin.h"
 #include "background_jobs.h"
 #include "message_recorder.h"
+#include "temporary_directory.h"
+#include "tools/links/ui/links_panel.h"
 #include "ui/background_job.h"
 #include "ui/latest_job.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +69,26 @@ TEST(MainWindowTest, PageChangesSetTheWindowSize) {
     const QPoint position = window.pos();
     window.tabs()->setCurrentIndex(0);
     EXPECT_EQ(window.pos(), position) << "a page change keeps the position";
+}
+
+// With the program's own look, as its users see it: every caption whole, on the narrowest pages too.
+TEST(MainWindowTest, AllSixTabCaptionsShowOnEveryPageWithoutScrollArrows) {
+    applySkin(*qApp);
+    MainWindow window;
+    window.show();
+    for (int page = 0; page < window.tabs()->count(); ++page) {
+        window.tabs()->setCurrentIndex(page);
+        const QTabBar* bar = window.tabs()->tabBar();
+        for (const QToolButton* arrow : bar->findChildren<QToolButton*>())
+            EXPECT_FALSE(arrow->isVisible()) << "page " << page;
+        for (int tab = 0; tab < bar->count(); ++tab) {
+            const QRect shown = bar->tabRect(tab);
+            EXPECT_TRUE(bar->rect().contains(shown)) << "page " << page << ", tab " << tab;
+            EXPECT_GE(shown.width(), bar->fontMetrics().horizontalAdvance(bar->tabText(tab)))
+                << "page " << page << ", tab " << tab;
+        }
+    }
+    qApp->setStyleSheet({});
 }
 
 TEST(MainWindowTest, AtTheDesignedSizeNoPageScrolls) {
@@ -173,21 +200,51 @@ TEST(FloatingWindowTest, MenuOpensMainWindowOrQuits) {
     EXPECT_EQ(quit.count(), 1);
 }
 
-TEST(FloatingWindowTest, ReopenedMainWindowStartsFresh) {
+// Closing the main window only hides it: the imported list, what was typed and the page stay for the
+// next opening in the same run. Runs the real main window modally, as the floating window does.
+TEST(FloatingWindowTest, ReopenedMainWindowShowsTheWorkAsItWasLeft) {
+    TemporaryDirectory files;
+    const std::filesystem::path ids = files.write("ids.txt", "3512345678\r\n3512345679\r\n");
     FloatingWindow floating;
     floating.show();
-    QStringList textsSeen;
-    floating.setMainWindowRunner([&] {
-        MainWindow window;
-        window.show();
-        QLineEdit* threshold = window.findChild<QLineEdit*>(QStringLiteral("编辑框28"));
-        ASSERT_NE(threshold, nullptr);
-        textsSeen << threshold->text();
+    MainWindow* window = floating.mainWindow();
+    auto* links = window->findChild<LinksPanel*>();
+    ASSERT_NE(links, nullptr);
+    links->setOpenFileChooser(
+        [&](QWidget*, const QString&, const QString&) { return QString::fromStdString(ids.string()); });
+    auto* list = window->findChild<QAbstractItemView*>(QStringLiteral("超级列表框1"));
+    auto* threshold = window->findChild<QLineEdit*>(QStringLiteral("编辑框28"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(threshold, nullptr);
+
+    // Runs `work` once the modal window shows, then closes it with its title bar's close.
+    const auto openAndThen = [&](const std::function<void()>& work) {
+        QTimer::singleShot(0, window, [&] {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+            EXPECT_FALSE(floating.isVisible());
+            work();
+            window->close();
+        });
+        floating.openMainWindow();
+    };
+    openAndThen([&] {
         threshold->setText(QStringLiteral("12345"));
+        window->tabs()->setCurrentIndex(2);
+        window->findChild<QRadioButton*>(QStringLiteral("单选框2"))->setChecked(true);
+        QSignalSpy imported(links, &LinksPanel::importFinished);
+        links->importIds();
+        ASSERT_TRUE(imported.wait(10000));
+        ASSERT_EQ(list->model()->rowCount(), 2);
     });
-    floating.openMainWindow();
-    floating.openMainWindow();
-    EXPECT_EQ(textsSeen, QStringList({QStringLiteral("99"), QStringLiteral("99")}));
+    EXPECT_TRUE(floating.isVisible());
+    EXPECT_FALSE(window->isVisible());
+
+    openAndThen([&] {
+        EXPECT_EQ(threshold->text(), QStringLiteral("12345"));
+        EXPECT_EQ(window->tabs()->currentIndex(), 2);
+        EXPECT_EQ(list->model()->rowCount(), 2);
+    });
+    EXPECT_EQ(floating.findChildren<MainWindow*>().size(), 1) << "one main window for the whole run";
 }
 
 TEST(LatestJobTest, StartingOrDroppingOvertakesEveryEarlierJob) {
