@@ -16,8 +16,8 @@ namespace platform {
 ///
 /// The target follows symbolic links: the file a link leads to is replaced, in its own folder, and the
 /// link stays. A target that exists but is not a regular file (a folder, a device, a pipe) is refused
-/// and left as it is, and so is a file its owner made read-only. The new file gets the old one's
-/// permission bits, and its owner and group where the system allows.
+/// and left as it is, and so is a file its owner made read-only, whoever runs the program. The new file gets
+/// the old one's permission bits, and its owner and group where the system allows.
 class FileReplacement {
 public:
     /// Starts replacing `target` (made when missing); first removes what killed runs left in its folder.

@@ -124,7 +124,11 @@ std::expected<FileReplacement, FileError> FileReplacement::begin(const fs::path&
     if (::fstatat(state->folder.get(), state->targetName.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
         if (!S_ISREG(existing.st_mode))
             return notAFile(existing);
-        // A file its owner made read-only stays as it is, as writing it in place would.
+        // A file its owner made read-only stays as it is, whoever runs the program: root could write past
+        // the permission, but the owner said not to.
+        if (!(existing.st_mode & S_IWUSR))
+            return fileFailure(FileError::Kind::ReadOnly, EACCES);
+        // One we may not write stays as it is, as writing it in place would.
         if (::faccessat(state->folder.get(), state->targetName.c_str(), W_OK, AT_EACCESS) != 0)
             return fileFailure(FileError::Kind::CannotReplace);
         state->old = existing;

@@ -188,7 +188,7 @@ std::expected<FileReplacement, FileError> FileReplacement::begin(const fs::path&
             return fileFailure(FileError::Kind::NotAFile, 0);
         // A file its owner made read-only stays as it is, as writing it in place would.
         if (attributes & FILE_ATTRIBUTE_READONLY)
-            return fileFailure(FileError::Kind::CannotReplace, EACCES);
+            return fileFailure(FileError::Kind::ReadOnly, EACCES);
     } else if (const DWORD error = GetLastError(); !isMissing(error)) {
         return fileFailure(FileError::Kind::CannotCreate, errnoFromWindowsError(error));
     }

@@ -17,6 +17,7 @@ struct FileError {
         CannotCreate,  ///< no new file can be made in the file's folder
         CannotWrite,   ///< writing or flushing the new content failed (a full disk, say)
         CannotReplace, ///< the finished content could not take the file's name
+        ReadOnly,      ///< the file's owner may not write it: left as it is, whoever runs the program
         Stopped,       ///< the program is ending: the write was abandoned and the file left as it was
     };
     Kind kind = Kind::CannotWrite;

@@ -15,6 +15,7 @@ struct FolderError {
         CannotCreate,  ///< the folder's parents, or the hidden folder beside it, cannot be made
         NotAFolder,    ///< the folder's name is taken by a file or the like
         NotAFile,      ///< a name of the new set is taken in the old folder by a folder or the like
+        ReadOnly,      ///< a file of the old set that the new one replaces is read-only for its owner
         HoldsAFolder,  ///< the old folder holds a folder, which cannot be carried over
         CannotWrite,   ///< a file or folder cannot be written or flushed (a read-only folder, a full disk)
         CannotReplace, ///< the new folder cannot take the old one's place
@@ -52,8 +53,9 @@ public:
     /// Puts the new set in the target's place, durably (the files and both folders are flushed to disk),
     /// and returns the folder replaced. The old folder's entries that the new set does not name are kept
     /// (the same files, linked into the new folder); a subfolder in it, or something other than a file
-    /// under a name of the new set, is refused, as the old folder could not be removed whole. On failure the
-    /// old folder is left as it was.
+    /// under a name of the new set, is refused, as the old folder could not be removed whole. So is a file
+    /// under such a name, or the folder itself, that its owner made read-only, whoever runs the program. On
+    /// failure the old folder is left as it was.
     std::expected<std::filesystem::path, FolderError> commit();
 
 private:

@@ -115,6 +115,16 @@ struct FolderReplacement::State {
         carried.clear();
     }
 
+    // A file of the old set that the new one replaces, made read-only by its owner, is not replaced,
+    // whoever runs the program, and with it the whole set.
+    std::expected<void, FolderError> refuseReadOnly(int old, const std::string& name) {
+        struct stat replaced {};
+        if (::fstatat(old, name.c_str(), &replaced, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(replaced.st_mode) &&
+            !(replaced.st_mode & S_IWUSR))
+            return folderFailure(Kind::ReadOnly, shown / name, EACCES);
+        return {};
+    }
+
     // Links the old folder's own entries into the new one and gives the new folder the old one's
     // permissions (and owner where allowed).
     std::expected<void, FolderError> carryFrom(int old) {
@@ -127,6 +137,9 @@ struct FolderReplacement::State {
             const auto goesAlong = carriesOver(path, named, entry.isFileOrLink, entry.isFolder);
             if (!goesAlong)
                 return std::unexpected(goesAlong.error());
+            if (named)
+                if (auto kept = refuseReadOnly(old, entry.name); !kept)
+                    return kept;
             if (!*goesAlong)
                 continue;
             if (runStep(ReplacementStep::CarryEntry, [&] {
@@ -271,7 +284,13 @@ std::expected<fs::path, FolderError> FolderReplacement::commit() {
                        ? folderFailure(Kind::NotAFolder, state.shown, 0)
                        : folderFailure(Kind::CannotReplace, state.shown, openError);
         if (old.get() >= 0) {
-            // A folder its owner made read-only is kept as it is.
+            // A folder its owner made read-only is kept as it is, whoever runs the program; so is one we
+            // may not write.
+            struct stat status {};
+            if (::fstat(old.get(), &status) != 0)
+                return folderFailure(Kind::CannotReplace, state.shown, errno);
+            if (!(status.st_mode & S_IWUSR))
+                return folderFailure(Kind::CannotWrite, state.shown, EACCES);
             if (::faccessat(parent, state.targetName.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
                 return folderFailure(Kind::CannotWrite, state.shown, errno);
             if (auto carried = state.carryFrom(old.get()); !carried) {

@@ -138,6 +138,10 @@ struct FolderReplacement::State {
             const auto goesAlong = carriesOver(path, named, !folder, folder);
             if (!goesAlong)
                 return std::unexpected(goesAlong.error());
+            // A file of the old set that the new one replaces, made read-only by its owner, is not
+            // replaced, and with it the whole set.
+            if (named && !link && (entry.attributes & FILE_ATTRIBUTE_READONLY))
+                return folderFailure(Kind::ReadOnly, path, EACCES);
             if (!*goesAlong)
                 continue;
             const std::wstring from = oldPath + L"\\" + entry.name;

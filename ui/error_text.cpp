@@ -91,6 +91,8 @@ std::string fileErrorText(const platform::FileError& error, const std::filesyste
         return withReason("无法替换文件“" + shownPath(file) + "”", error.systemError);
     case platform::FileError::Kind::NotAFile:
         return notAFileText(shownPath(file), error.systemError);
+    case platform::FileError::Kind::ReadOnly:
+        return "文件“" + shownPath(file) + "”是只读的，没有替换它。";
     case platform::FileError::Kind::Stopped:
         return "程序正在退出，文件“" + shownPath(file) + "”保持原样。";
     }
@@ -140,6 +142,8 @@ std::string exportErrorText(const links::ExportError& error, const std::filesyst
         return withReason("导出失败：写入工作簿“" + file + "”时出错", error.systemError);
     case links::ExportFailure::CannotReplace:
         return withReason("导出失败：无法替换文件“" + file + "”", error.systemError);
+    case links::ExportFailure::ReadOnly:
+        return "导出失败：文件“" + file + "”是只读的，没有替换它。";
     case links::ExportFailure::Cancelled:
         break;
     }
@@ -158,6 +162,8 @@ std::string pictureSaveErrorText(const channel_qr::SaveError& error) {
         return "无法写入文件夹“" + path + "”：同名的文件已经存在，它不是文件夹。";
     case Kind::NotAFile:
         return "无法写入“" + path + "”：同名的文件夹或其他非普通文件已经存在。";
+    case Kind::ReadOnly:
+        return "无法整组替换图片：“" + path + "”是只读的，原来的图片都保持原样。";
     case Kind::HoldsAFolder:
         return "无法整组替换图片：输出文件夹里有子文件夹“" + path + "”，请先把它移到别处。";
     case Kind::CannotWrite:

@@ -48,7 +48,8 @@ protected:
 };
 
 /// What a write does to what stands at its target: each system's table of cases goes through
-/// OutputTargetTest, which also checks that no temporary is ever left behind.
+/// OutputTargetTest, which also checks that no temporary is ever left behind. A case holds whoever runs the
+/// program: where the tests run as root, it runs once more with root's override of file permissions.
 struct TargetCase {
     const char* name;
     /// Makes the target in the folder and returns the path to write; an empty path skips the row.
@@ -56,6 +57,8 @@ struct TargetCase {
     std::optional<platform::FileError> refused; ///< nullopt: written
     /// What must hold afterwards, besides "no temporary left".
     std::function<void(const std::filesystem::path& folder, const std::filesystem::path& target)> check;
+    /// What the system refuses a user but lets root do (writing into a read-only folder): not run as root.
+    bool onlyForAUser = false;
 };
 
 inline void PrintTo(const TargetCase& c, std::ostream* os) {

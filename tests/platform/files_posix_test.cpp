@@ -37,8 +37,9 @@ mode_t newFileMode() {
 
 } // namespace
 
-// A regular file replaced keeps its permissions; anything that is no regular file is left exactly as it
-// was; a symbolic link leads to the file replaced. The cases alike on every system are in files_test.cpp.
+// A regular file replaced keeps its permissions, and one its owner made read-only is kept, root or not;
+// anything that is no regular file is left exactly as it was; a symbolic link leads to the file replaced. The
+// cases alike on every system are in files_test.cpp.
 INSTANTIATE_TEST_SUITE_P(
     Table, OutputTargetTest,
     testing::Values(
@@ -64,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                        ::chmod(file.c_str(), 0444);
                        return file;
                    },
-                   FileError{FileError::Kind::CannotReplace, EACCES},
+                   FileError{FileError::Kind::ReadOnly, EACCES},
                    [](const fs::path&, const fs::path& target) {
                        expectContent(target, "old");
                        EXPECT_EQ(modeOf(target) & 07777, 0444u);
@@ -79,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const fs::path& folder, const fs::path& target) {
                        ::chmod(folder.c_str(), 0755);
                        expectContent(target, "old");
-                   }},
+                   },
+                   /*onlyForAUser=*/true}, // the folder is the system's to refuse, and root may write it
         TargetCase{"Fifo",
                    [](const auto& d) {
                        const fs::path fifo = d.path() / "a.bmp";

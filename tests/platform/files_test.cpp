@@ -2,6 +2,7 @@
 #include "platform/file_replacement.h"
 #include "platform/files.h"
 
+#include "file_access.h"
 #include "file_test_support.h"
 #include "temporary_directory.h"
 
@@ -17,20 +18,27 @@ using platform::FileError;
 
 TEST_P(OutputTargetTest, EndsAsExpected) {
     const TargetCase& c = GetParam();
-    TemporaryDirectory folder;
-    const fs::path target = c.make(folder);
-    if (target.empty())
-        GTEST_SKIP() << "this system does not let the test make the target";
-    const auto written = platform::writeFileAtomically(target, "new content");
-    if (c.refused) {
-        ASSERT_FALSE(written);
-        EXPECT_EQ(written.error().kind, c.refused->kind);
-        EXPECT_EQ(written.error().systemError, c.refused->systemError);
-    } else {
-        ASSERT_TRUE(written) << static_cast<int>(written.error().kind) << " " << written.error().systemError;
-    }
-    c.check(folder.path(), target);
-    EXPECT_FALSE(holdsTemporaries(folder.path()));
+    const auto run = [&c] {
+        TemporaryDirectory folder;
+        const fs::path target = c.make(folder);
+        if (target.empty())
+            GTEST_SKIP() << "this system does not let the test make the target";
+        const auto written = platform::writeFileAtomically(target, "new content");
+        if (c.refused) {
+            ASSERT_FALSE(written);
+            EXPECT_EQ(written.error().kind, c.refused->kind);
+            EXPECT_EQ(written.error().systemError, c.refused->systemError);
+        } else {
+            ASSERT_TRUE(written) << static_cast<int>(written.error().kind) << " "
+                                 << written.error().systemError;
+        }
+        c.check(folder.path(), target);
+        EXPECT_FALSE(holdsTemporaries(folder.path()));
+    };
+    if (c.onlyForAUser)
+        run();
+    else
+        asUserAndAsRoot(run);
 }
 
 // The cases alike on every system; each system's own are beside it (files_*_test.cpp).

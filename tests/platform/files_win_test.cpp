@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                        SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY);
                        return file;
                    },
-                   FileError{FileError::Kind::CannotReplace, EACCES},
+                   FileError{FileError::Kind::ReadOnly, EACCES},
                    [](const fs::path&, const fs::path& target) {
                        expectContent(target, "old");
                        EXPECT_TRUE(attributesOf(target) & FILE_ATTRIBUTE_READONLY);

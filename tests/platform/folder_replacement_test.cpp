@@ -2,6 +2,8 @@
 
 #include "platform/utf8_path.h"
 
+#include "file_access.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -59,22 +61,39 @@ std::vector<std::string> FolderReplacementTest::hiddenFolders() const {
     return names;
 }
 
+namespace {
+
+// The folder and its files writable again, so that they can be removed (Windows removes no read-only file).
+void unlock(const fs::path& folder) {
+    std::error_code ignored;
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ignored);
+    for (const auto& entry : fs::directory_iterator(folder, ignored))
+        if (entry.is_regular_file(ignored))
+            fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
+}
+
+} // namespace
+
 void FolderReplacementTest::expectRefusedUntouched(const Refusal& refusal) {
     SCOPED_TRACE(refusal.name);
-    std::error_code ignored;
-    fs::permissions(m_target, fs::perms::owner_all, ignored);
-    fs::remove_all(m_target);
-    makeOldSet();
-    refusal.prepare(m_target);
-    const Files before = contentsOf(m_target);
-    const auto refused = replace(m_target, kNewSet);
-    ASSERT_FALSE(refused);
-    const fs::path target = m_target;
-    EXPECT_EQ(refused.error().path, refusal.expectedPath.empty() ? target : target / refusal.expectedPath);
-    EXPECT_EQ(refused.error().kind, refusal.expectedKind);
-    EXPECT_EQ(refused.error().systemError, refusal.expectedError);
-    EXPECT_EQ(contentsOf(m_target), before);
-    EXPECT_TRUE(hiddenFolders().empty());
+    // What cannot be replaced whole is refused whoever runs the program.
+    asUserAndAsRoot([&] {
+        unlock(m_target);
+        fs::remove_all(m_target);
+        makeOldSet();
+        refusal.prepare(m_target);
+        const Files before = contentsOf(m_target);
+        const auto refused = replace(m_target, kNewSet);
+        unlock(m_target);
+        ASSERT_FALSE(refused);
+        const fs::path target = m_target;
+        EXPECT_EQ(refused.error().path,
+                  refusal.expectedPath.empty() ? target : target / refusal.expectedPath);
+        EXPECT_EQ(refused.error().kind, refusal.expectedKind);
+        EXPECT_EQ(refused.error().systemError, refusal.expectedError);
+        EXPECT_EQ(contentsOf(m_target), before);
+        EXPECT_TRUE(hiddenFolders().empty());
+    });
 }
 
 void FolderReplacementTest::makeOldSet(const Files& extra) {
@@ -151,6 +170,13 @@ TEST_F(FolderReplacementTest, WhatCannotBeReplacedWholeIsRefusedUntouched) {
              fs::create_directory(t / "b.jpg");
          },
          "b.jpg", Kind::NotAFile, 0},
+        {"a read-only picture",
+         [](const fs::path& t) {
+             fs::permissions(t / "b.jpg",
+                             fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                             fs::perm_options::remove);
+         },
+         "b.jpg", Kind::ReadOnly, EACCES},
     };
     for (const Refusal& refusal : refusals)
         expectRefusedUntouched(refusal);

@@ -61,6 +61,7 @@ TEST(ErrorText, FileErrorsNameTheUsersFile) {
         {{FileError::Kind::CannotCreate, EROFS}, "无法创建文件“out/码.bmp”（所在位置是只读的）。"},
         {{FileError::Kind::CannotWrite, ENOSPC}, "写入文件“out/码.bmp”时出错（磁盘空间不足）。"},
         {{FileError::Kind::CannotReplace, EISDIR}, "无法替换文件“out/码.bmp”（这是一个文件夹）。"},
+        {{FileError::Kind::ReadOnly, EACCES}, "文件“out/码.bmp”是只读的，没有替换它。"},
     };
     for (const Case& row : cases)
         EXPECT_EQ(ui::fileErrorText(row.error, pathOf("out/码.bmp")), row.text);
@@ -80,6 +81,8 @@ TEST(ErrorText, ImportAndExportFailures) {
     EXPECT_EQ(
         ui::exportErrorText({links::ExportFailure::CannotReplace, EACCES, 0}, pathOf("out/商品链接.xlsx")),
         "导出失败：无法替换文件“out/商品链接.xlsx”（没有访问权限）。");
+    EXPECT_EQ(ui::exportErrorText({links::ExportFailure::ReadOnly, EACCES, 0}, pathOf("out/商品链接.xlsx")),
+              "导出失败：文件“out/商品链接.xlsx”是只读的，没有替换它。");
     EXPECT_EQ(ui::exportErrorText({links::ExportFailure::Cancelled, 0, 0}, pathOf("商品链接.xlsx")), "");
 }
 
@@ -98,6 +101,8 @@ TEST(ErrorText, PictureSaveFailures) {
          "无法写入“码/问大家.jpg”：同名的文件夹或其他非普通文件已经存在。"},
         {{SaveError::Kind::HoldsAFolder, pathOf("码/旧图")},
          "无法整组替换图片：输出文件夹里有子文件夹“码/旧图”，请先把它移到别处。"},
+        {{SaveError::Kind::ReadOnly, pathOf("码/问大家.jpg"), EACCES},
+         "无法整组替换图片：“码/问大家.jpg”是只读的，原来的图片都保持原样。"},
         {{SaveError::Kind::CannotWrite, pathOf("码/问大家.jpg"), ENOSPC},
          "无法写入“码/问大家.jpg”（磁盘空间不足）。"},
         {{SaveError::Kind::CannotReplace, pathOf("码/问大家.jpg"), EROFS},

@@ -20,6 +20,8 @@ SaveError::Kind saveErrorKind(platform::FolderError::Kind kind) {
         return SaveError::Kind::NotAFolder;
     case Folder::NotAFile:
         return SaveError::Kind::NotAFile;
+    case Folder::ReadOnly:
+        return SaveError::Kind::ReadOnly;
     case Folder::HoldsAFolder:
         return SaveError::Kind::HoldsAFolder;
     case Folder::CannotWrite:

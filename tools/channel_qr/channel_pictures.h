@@ -48,6 +48,7 @@ struct SaveError {
         CannotCreateFolder,    ///< the output folder could not be made
         NotAFolder,            ///< the output folder's name is taken by something else
         NotAFile,              ///< the picture's name is taken by a folder or the like
+        ReadOnly,              ///< the older picture of this name is read-only: the set stays as it was
         HoldsAFolder,          ///< the output folder holds a folder, which replacing the set would not keep
         CannotWrite,           ///< a picture or the folder could not be written (a read-only folder, say)
         CannotReplace,         ///< the new set could not take the older one's place

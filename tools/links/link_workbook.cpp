@@ -74,6 +74,8 @@ std::unexpected<ExportError> replacementFailure(const platform::FileError& error
         return failure(ExportFailure::CannotCreate, error.systemError);
     case platform::FileError::Kind::CannotReplace:
         return failure(ExportFailure::CannotReplace, error.systemError);
+    case platform::FileError::Kind::ReadOnly:
+        return failure(ExportFailure::ReadOnly, error.systemError);
     case platform::FileError::Kind::Stopped:
         return failure(ExportFailure::Cancelled);
     default:

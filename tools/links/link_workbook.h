@@ -23,6 +23,7 @@ enum class ExportFailure {
     CellTooLong,   // an ID or link beyond a cell's 32,767 characters (`row` is its list row, from 1)
     WriteFailed,   // writing or saving the workbook failed, e.g. the disk is full
     CannotReplace, // the finished workbook could not take the target's name
+    ReadOnly,      // the target is read-only for its owner: left as it is
     Cancelled,     // the observer asked to stop
 };
 
