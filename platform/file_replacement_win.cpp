@@ -1,6 +1,7 @@
 #include "platform/file_replacement.h"
 
 #include "platform/file_error_win.h"
+#include "platform/file_protection_win.h"
 #include "platform/file_target.h"
 #include "platform/handle_win.h"
 #include "platform/hidden_names.h"
@@ -15,7 +16,6 @@
 #include <limits>
 #include <optional>
 #include <utility>
-#include <vector>
 
 namespace platform {
 namespace {
@@ -23,9 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-// What a replaced file keeps of its attributes; the rest are the system's to set.
-constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 } // namespace
 
@@ -128,31 +125,6 @@ struct FileReplacement::State {
             return {};
         }
         return fileFailure(FileError::Kind::CannotCreate, EEXIST);
-    }
-
-    // The replaced file's permissions (its access list, and its owner where the system allows) and its
-    // attributes go to the new content.
-    std::expected<void, FileError> keepProtectionOf(const std::wstring& replaced) {
-        constexpr SECURITY_INFORMATION kAccess = DACL_SECURITY_INFORMATION;
-        constexpr SECURITY_INFORMATION kOwner = OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION;
-        for (const SECURITY_INFORMATION part : {kAccess, kOwner}) {
-            DWORD needed = 0;
-            GetFileSecurityW(replaced.c_str(), part, nullptr, 0, &needed);
-            std::vector<unsigned char> descriptor(needed);
-            const bool read =
-                needed > 0 && GetFileSecurityW(replaced.c_str(), part, descriptor.data(), needed, &needed);
-            // A file system without access lists (FAT) has nothing to keep; another owner's file stays
-            // ours, with the same access list.
-            if (part == kAccess && !read && GetLastError() != ERROR_NOT_SUPPORTED)
-                return fail(FileError::Kind::CannotWrite);
-            if (read && !SetFileSecurityW(temporary.c_str(), part, descriptor.data()) && part == kAccess)
-                return fail(FileError::Kind::CannotWrite);
-        }
-        const DWORD attributes = GetFileAttributesW(replaced.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kKeptAttributes) &&
-            !SetFileAttributesW(temporary.c_str(), attributes & kKeptAttributes))
-            return fail(FileError::Kind::CannotWrite);
-        return {};
     }
 };
 
@@ -261,8 +233,9 @@ std::expected<void, FileError> FileReplacement::commit() {
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (attributes & FILE_ATTRIBUTE_DIRECTORY)
             return state.fail(FileError::Kind::NotAFile, EISDIR);
-        if (auto kept = state.keepProtectionOf(target); !kept)
-            return kept;
+        // The replaced file's permissions and attributes go to the new content.
+        if (auto kept = keepProtection(target, state.temporary); !kept)
+            return state.fail(FileError::Kind::CannotWrite, kept.error());
     }
     {
         // Once the end of the program has removed the temporary, it must not take the name after all.

@@ -54,7 +54,8 @@ public:
     /// and returns the folder replaced. The old folder's entries that the new set does not name are kept
     /// (the same files, linked into the new folder); a subfolder in it, or something other than a file
     /// under a name of the new set, is refused, as the old folder could not be removed whole. So is a file
-    /// under such a name, or the folder itself, that its owner made read-only, whoever runs the program. On
+    /// under such a name, or the folder itself, that its owner made read-only, whoever runs the program; a
+    /// file the new set replaces keeps the old one's permissions, as a single file's replacement does. On
     /// failure the old folder is left as it was.
     std::expected<std::filesystem::path, FolderError> commit();
 

@@ -115,13 +115,21 @@ struct FolderReplacement::State {
         carried.clear();
     }
 
-    // A file of the old set that the new one replaces, made read-only by its owner, is not replaced,
-    // whoever runs the program, and with it the whole set.
-    std::expected<void, FolderError> refuseReadOnly(int old, const std::string& name) {
+    // A file of the new set takes the permission bits (and owner where allowed) of the file it replaces,
+    // as a single file's replacement does; one its owner made read-only is not replaced, whoever runs the
+    // program, and with it the whole set.
+    std::expected<void, FolderError> keepModeOf(int old, const std::string& name) {
         struct stat replaced {};
-        if (::fstatat(old, name.c_str(), &replaced, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(replaced.st_mode) &&
-            !(replaced.st_mode & S_IWUSR))
+        if (::fstatat(old, name.c_str(), &replaced, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(replaced.st_mode))
+            return {};
+        if (!(replaced.st_mode & S_IWUSR))
             return folderFailure(Kind::ReadOnly, shown / name, EACCES);
+        if (::fchownat(folder.get(), name.c_str(), replaced.st_uid, replaced.st_gid, AT_SYMLINK_NOFOLLOW) !=
+            0) {
+            // Another owner's file: the new one stays ours, with the same permission bits.
+        }
+        if (::fchmodat(folder.get(), name.c_str(), replaced.st_mode & 0777, 0) != 0)
+            return folderFailure(Kind::CannotWrite, shown / name, errno);
         return {};
     }
 
@@ -138,7 +146,7 @@ struct FolderReplacement::State {
             if (!goesAlong)
                 return std::unexpected(goesAlong.error());
             if (named)
-                if (auto kept = refuseReadOnly(old, entry.name); !kept)
+                if (auto kept = keepModeOf(old, entry.name); !kept)
                     return kept;
             if (!*goesAlong)
                 continue;

@@ -3,6 +3,7 @@
 // disk; the old folder is removed afterwards.
 #include "platform/folder_replacement.h"
 
+#include "platform/file_protection_win.h"
 #include "platform/folder_target.h"
 #include "platform/handle_win.h"
 #include "platform/hidden_names.h"
@@ -138,13 +139,18 @@ struct FolderReplacement::State {
             const auto goesAlong = carriesOver(path, named, !folder, folder);
             if (!goesAlong)
                 return std::unexpected(goesAlong.error());
-            // A file of the old set that the new one replaces, made read-only by its owner, is not
-            // replaced, and with it the whole set.
-            if (named && !link && (entry.attributes & FILE_ATTRIBUTE_READONLY))
-                return folderFailure(Kind::ReadOnly, path, EACCES);
+            const std::wstring from = oldPath + L"\\" + entry.name;
+            if (named && !link) {
+                // A file of the new set takes the access list and attributes of the file it replaces, as
+                // a single file's replacement does; one its owner made read-only is not replaced, and
+                // with it the whole set.
+                if (entry.attributes & FILE_ATTRIBUTE_READONLY)
+                    return folderFailure(Kind::ReadOnly, path, EACCES);
+                if (auto kept = keepProtection(from, inNew(name)); !kept)
+                    return folderFailure(Kind::CannotWrite, path, kept.error());
+            }
             if (!*goesAlong)
                 continue;
-            const std::wstring from = oldPath + L"\\" + entry.name;
             const int error = runStep(ReplacementStep::CarryEntry, [&] {
                 if (CreateHardLinkW(inNew(name).c_str(), from.c_str(), nullptr))
                     return true;

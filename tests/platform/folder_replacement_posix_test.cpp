@@ -65,6 +65,35 @@ TEST_F(FolderReplacementTest, WhatTheNewSetDoesNotNameIsKeptAsItWas) {
     EXPECT_TRUE(hiddenFolders().empty());
 }
 
+// Each file the new set replaces keeps the permission bits of the old one (but never set-user-ID), and its
+// owner where the system allows, as a single file's replacement does; a new name gets a new file's mode.
+TEST_F(FolderReplacementTest, EachReplacedFileKeepsItsModeAndOwner) {
+    makeOldSet();
+    ASSERT_EQ(::chmod((m_target / "a.jpg").c_str(), 0600), 0);
+    ASSERT_EQ(::chmod((m_target / "b.jpg").c_str(), 04754), 0);
+    // Only root may give a file away; others can still read it.
+    const bool givenAway = ::geteuid() == 0 && ::chown((m_target / "b.jpg").c_str(), 4321, 4321) == 0;
+    const Files newSet = with(kNewSet, {{"c.jpg", "new c"}});
+    ASSERT_TRUE(replace(m_target, newSet));
+    EXPECT_EQ(contentsOf(m_target), newSet);
+    const auto statusOf = [this](const char* name) {
+        struct stat status {};
+        EXPECT_EQ(::stat((m_target / name).c_str(), &status), 0) << name;
+        return status;
+    };
+    EXPECT_EQ(statusOf("a.jpg").st_mode & 07777, 0600u);
+    EXPECT_EQ(statusOf("b.jpg").st_mode & 07777, 0754u);
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    EXPECT_EQ(statusOf("c.jpg").st_mode & 07777, 0666 & ~mask);
+    if (givenAway) {
+        EXPECT_EQ(statusOf("b.jpg").st_uid, 4321u);
+        EXPECT_EQ(statusOf("b.jpg").st_gid, 4321u);
+    }
+    EXPECT_EQ(statusOf("a.jpg").st_uid, ::geteuid());
+    EXPECT_TRUE(hiddenFolders().empty());
+}
+
 TEST_F(FolderReplacementTest, APipeOrAReadOnlyFolderIsRefusedUntouched) {
     const Refusal refusals[] = {
         {"a pipe under a picture's name",

@@ -75,6 +75,18 @@ TEST_F(FolderReplacementTest, WhatTheNewSetDoesNotNameIsKeptAsItWas) {
     EXPECT_TRUE(hiddenFolders().empty());
 }
 
+// Each file the new set replaces keeps the attributes a user sets on the old one, as a single file's
+// replacement does.
+TEST_F(FolderReplacementTest, EachReplacedFileKeepsItsAttributes) {
+    makeOldSet();
+    ASSERT_TRUE(SetFileAttributesW((m_target / "a.jpg").c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(replace(m_target, kNewSet));
+    EXPECT_EQ(contentsOf(m_target), kNewSet);
+    EXPECT_TRUE(GetFileAttributesW((m_target / "a.jpg").c_str()) & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_FALSE(GetFileAttributesW((m_target / "b.jpg").c_str()) & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_TRUE(hiddenFolders().empty());
+}
+
 TEST_F(FolderReplacementTest, NamesInUtf16AreKept) {
     const fs::path target = m_dir / fs::path(u8"生成的渠道码");
     const Files pictures{{"淘宝首页.jpg", "a"}, {"天猫 详情.jpg", "b"}};
