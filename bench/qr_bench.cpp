@@ -136,15 +136,15 @@ void BM_EncodeMatrix_Varrow(benchmark::State& state) {
     const qr::detail::QrEncoder encoder;
     {
         qr::detail::QrCode code;
-        if (!encoder.encode(jobs[0].text, ownLevel(jobs[0].level), code).ok() ||
+        if (!encoder.encode(jobs[0].text, ownLevel(jobs[0].level), code).has_value() ||
             !decodesTo(pictureOf(code, pictureSide(static_cast<int>(state.range(0)))), jobs[0].text))
             state.SkipWithError("the module's symbol does not decode");
     }
     for (auto _ : state) {
         for (const Job& job : jobs) {
             qr::detail::QrCode code;
-            const qr::detail::Status status = encoder.encode(job.text, ownLevel(job.level), code);
-            benchmark::DoNotOptimize(status.ok());
+            const auto status = encoder.encode(job.text, ownLevel(job.level), code);
+            benchmark::DoNotOptimize(status.has_value());
             benchmark::DoNotOptimize(code.matrix.data().data());
         }
     }
@@ -247,8 +247,8 @@ int runFreshChild(Fresh kind) {
         const qr::detail::QrEncoder encoder;
         for (std::size_t i = 0; i < jobs.size(); ++i) {
             qr::detail::QrCode code;
-            const qr::detail::Status status = encoder.encode(jobs[i].text, ownLevel(jobs[i].level), code);
-            benchmark::DoNotOptimize(status.ok());
+            const auto status = encoder.encode(jobs[i].text, ownLevel(jobs[i].level), code);
+            benchmark::DoNotOptimize(status.has_value());
             benchmark::DoNotOptimize(code.matrix.data().data());
             keep(i, [&] { return pictureOf(code); });
         }

@@ -6,7 +6,7 @@
 #include "qr/detail/module_state.h"
 #include "qr/detail/qr_encoder.h"
 #include "qr/detail/reed_solomon_encoder.h"
-#include "qr/detail/result.h"
+#include "qr/detail/report.h"
 #include "text/ascii.h"
 
 #include <mutex>
@@ -56,16 +56,16 @@ bool onlySpaces(std::string_view text) {
     return true;
 }
 
-Result<EcLevel> parseLevel(std::optional<std::string_view> level) {
+std::expected<EcLevel, ErrorReport> parseLevel(std::optional<std::string_view> level) {
     if (!level)
         return kLevelL;
     if (const auto found = levelByName(text::asciiUpper(*level)))
         return *found;
-    return makeReport(moduleName, "创建二维码", "容错等级必须为L、M、Q、H四个之一。");
+    return fault(moduleName, "创建二维码", "容错等级必须为L、M、Q、H四个之一。");
 }
 
 // The symbol in a record of the call's own, so that calls on other threads can encode at the same time.
-Status EncodeToMatrix(std::string_view text, const EcLevel& level, QrCode& code) {
+std::expected<void, ErrorReport> EncodeToMatrix(std::string_view text, const EcLevel& level, QrCode& code) {
     const QrEncoder encoder;
     return encoder.encode(text, level, code);
 }
@@ -94,8 +94,8 @@ QrImage CreateQrCode(std::string_view text, std::optional<std::string_view> leve
     };
     if (onlySpaces(text))
         return fail(makeReport(moduleName, "编码", "没有编码内容"));
-    const Result<EcLevel> chosenLevel = parseLevel(level);
-    if (!chosenLevel.ok())
+    const std::expected<EcLevel, ErrorReport> chosenLevel = parseLevel(level);
+    if (!chosenLevel)
         return fail(chosenLevel.error());
     if (width <= 0)
         width = kDefaultSide;
@@ -110,7 +110,7 @@ QrImage CreateQrCode(std::string_view text, std::optional<std::string_view> leve
     // takes the lock: the encoding and the painting of calls on other threads go on meanwhile.
     QrCode code;
     try {
-        if (const Status encoded = EncodeToMatrix(text, chosenLevel.value(), code); !encoded.ok())
+        if (const auto encoded = EncodeToMatrix(text, *chosenLevel, code); !encoded)
             return fail(encoded.error());
         const int side = code.matrix.width();
         image.bmp = MatrixToBitmap(code.matrix.data(), side, ScaleToPixels(side, width, height), background,

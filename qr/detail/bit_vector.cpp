@@ -4,15 +4,15 @@
 
 namespace qr::detail {
 
-Result<int> BitVector::at(int index) const {
+std::expected<int, ErrorReport> BitVector::at(int index) const {
     if (index < 0 || index >= m_sizeInBits)
-        return makeReport(kClassName, "取位值", "索引超限");
+        return fault(kClassName, "取位值", "索引超限");
     return bitUnchecked(index);
 }
 
-Status BitVector::appendBit(int bit) {
+std::expected<void, ErrorReport> BitVector::appendBit(int bit) {
     if (bit != 0 && bit != 1)
-        return makeReport(kClassName, "追加位", "位数据只能是0或1");
+        return fault(kClassName, "追加位", "位数据只能是0或1");
     appendBitUnchecked(bit);
     return {};
 }
@@ -95,9 +95,9 @@ void BitVectorHolder::appendToHeld(const BitVector& vector) {
         m_held.appendBits(static_cast<std::uint32_t>(vector.bitUnchecked(index)), 1);
 }
 
-Result<BitVector> BitVectorHolder::xorIntoHeld(const BitVector& vector) {
+std::expected<BitVector, ErrorReport> BitVectorHolder::xorIntoHeld(const BitVector& vector) {
     if (vector.size() != m_held.size()) {
-        return makeReport(kHolderName, "异或", "两个位向量长度不同，不能做异或运算。");
+        return fault(kHolderName, "异或", "两个位向量长度不同，不能做异或运算。");
     }
     std::vector<std::uint8_t> bytes = m_held.getBytes();
     const std::vector<std::uint8_t>& other = vector.store();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qr/detail/result.h"
+#include "qr/detail/report.h"
 
 #include <cstdint>
 #include <string>
@@ -27,9 +27,9 @@ public:
     int sizeInBytes() const { return (m_sizeInBits + 7) >> 3; }
 
     /// Bit `index` (0 or 1).
-    Result<int> at(int index) const;
+    std::expected<int, ErrorReport> at(int index) const;
     /// Appends one bit, which must be 0 or 1.
-    Status appendBit(int bit);
+    std::expected<void, ErrorReport> appendBit(int bit);
     /// Appends the value reduced to a byte; callers keep the vector byte-aligned.
     void appendByte(std::uint32_t value);
     /// Appends the low `count` bits of value, most significant first; a count outside 0-32 appends nothing.
@@ -63,7 +63,7 @@ public:
     /// Appends every bit of the vector to the held one.
     void appendToHeld(const BitVector& vector);
     /// XORs a vector of the same bit length into the held one and returns a copy of the result.
-    Result<BitVector> xorIntoHeld(const BitVector& vector);
+    std::expected<BitVector, ErrorReport> xorIntoHeld(const BitVector& vector);
 
 private:
     BitVector m_held;

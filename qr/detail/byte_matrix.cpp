@@ -23,9 +23,9 @@ std::vector<std::vector<std::uint8_t>> ByteMatrix::getCells() const {
     return rows;
 }
 
-Status ByteMatrix::setCells(const std::vector<std::vector<std::uint8_t>>& rows) {
+std::expected<void, ErrorReport> ByteMatrix::setCells(const std::vector<std::vector<std::uint8_t>>& rows) {
     if (rows.empty() || rows.front().empty())
-        return makeReport(kClassName, "置字节矩阵", "不是矩阵");
+        return fault(kClassName, "置字节矩阵", "不是矩阵");
     // Rows longer or more numerous than the matrix are cut to it rather than written past its end.
     const int rowCount = std::min<int>(static_cast<int>(rows.size()), m_height);
     for (int y = 0; y < rowCount; ++y) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qr/detail/result.h"
+#include "qr/detail/report.h"
 
 #include <cstdint>
 #include <string_view>
@@ -30,7 +30,7 @@ public:
     /// A copy of the cells, one vector per row.
     std::vector<std::vector<std::uint8_t>> getCells() const;
     /// Copies a smaller or equal array into the top-left cells; an array without rows or columns is a fault.
-    Status setCells(const std::vector<std::vector<std::uint8_t>>& rows);
+    std::expected<void, ErrorReport> setCells(const std::vector<std::vector<std::uint8_t>>& rows);
 
     /// The cells row after row, for the passes that read the whole symbol.
     const std::vector<std::uint8_t>& data() const { return m_cells; }

@@ -16,15 +16,15 @@ GF256::GF256(int primitive) : m_identity("GF256:" + std::to_string(primitive)) {
         m_logTable[m_expTable[i]] = i;
 }
 
-Result<int> GF256::log(int a) const {
+std::expected<int, ErrorReport> GF256::log(int a) const {
     if (a < 1 || a > 255)
-        return blankReport();
+        return blankFault();
     return m_logTable[a];
 }
 
-Result<int> GF256::inverse(int a) const {
+std::expected<int, ErrorReport> GF256::inverse(int a) const {
     if (a < 1 || a > 255)
-        return blankReport();
+        return blankFault();
     return m_expTable[255 - m_logTable[a]];
 }
 
@@ -44,9 +44,9 @@ GFP GFP::trimmed(const GF256& field, std::vector<int> coefficients) {
     return GFP(field, std::move(coefficients));
 }
 
-Result<GFP> GFP::make(const GF256& field, std::vector<int> coefficients) {
+std::expected<GFP, ErrorReport> GFP::make(const GF256& field, std::vector<int> coefficients) {
     if (coefficients.empty())
-        return blankReport();
+        return blankFault();
     return trimmed(field, std::move(coefficients));
 }
 
@@ -65,9 +65,9 @@ int GFP::evaluateAt(int a) const {
     return result;
 }
 
-Result<GFP> GFP::addOrSubtract(const GFP& other) const {
+std::expected<GFP, ErrorReport> GFP::addOrSubtract(const GFP& other) const {
     if (m_field->identity() != other.m_field->identity())
-        return makeReport(kClassName, "加或减", "GF256信息不相同");
+        return fault(kClassName, "加或减", "GF256信息不相同");
     if (isZero())
         return other;
     if (other.isZero())
@@ -83,9 +83,9 @@ Result<GFP> GFP::addOrSubtract(const GFP& other) const {
     return trimmed(*m_field, std::move(sum));
 }
 
-Result<GFP> GFP::multiply(const GFP& other) const {
+std::expected<GFP, ErrorReport> GFP::multiply(const GFP& other) const {
     if (m_field->identity() != other.m_field->identity())
-        return makeReport(kClassName, "加或减", "GF256信息不相同");
+        return fault(kClassName, "加或减", "GF256信息不相同");
     if (isZero() || other.isZero())
         return zero(*m_field);
     std::vector<int> product(m_coefficients.size() + other.m_coefficients.size() - 1, 0);
@@ -108,9 +108,9 @@ GFP GFP::multiplyScalar(int scalar) const {
     return trimmed(*m_field, std::move(product));
 }
 
-Result<GFP> GFP::timesMonomial(int degree, int coefficient) const {
+std::expected<GFP, ErrorReport> GFP::timesMonomial(int degree, int coefficient) const {
     if (degree < 0)
-        return makeReport(kClassName, "叠加单项式", "维度小于0");
+        return fault(kClassName, "叠加单项式", "维度小于0");
     if (coefficient == 0)
         return zero(*m_field);
     std::vector<int> product(m_coefficients.size() + static_cast<std::size_t>(degree), 0);
@@ -119,9 +119,9 @@ Result<GFP> GFP::timesMonomial(int degree, int coefficient) const {
     return trimmed(*m_field, std::move(product));
 }
 
-Result<GFP> GFP::makeMonomial(const GF256& field, int degree, int coefficient) {
+std::expected<GFP, ErrorReport> GFP::makeMonomial(const GF256& field, int degree, int coefficient) {
     if (degree < 0)
-        return makeReport(kClassName, "构造单项式", "度小于0");
+        return fault(kClassName, "构造单项式", "度小于0");
     if (coefficient == 0)
         return zero(field);
     std::vector<int> coefficients(static_cast<std::size_t>(degree) + 1, 0);
@@ -129,22 +129,34 @@ Result<GFP> GFP::makeMonomial(const GF256& field, int degree, int coefficient) {
     return GFP(field, std::move(coefficients));
 }
 
-Result<GFPP::QuotientRemainder> GFPP::divide(const GFP& dividend, const GFP& divisor) {
+std::expected<GFPP::QuotientRemainder, ErrorReport> GFPP::divide(const GFP& dividend, const GFP& divisor) {
     if (dividend.field().identity() != divisor.field().identity())
-        return makeReport(kClassName, "分离", "GF256不同");
+        return fault(kClassName, "分离", "GF256不同");
     if (divisor.isZero())
-        return makeReport(kClassName, "分离", "除数为0");
+        return fault(kClassName, "分离", "除数为0");
     const GF256& field = dividend.field();
     GFP quotient = GFP::zero(field);
     GFP remainder = dividend;
-    QR_ASSIGN_OR_RETURN(const int inverseLeading, field.inverse(divisor.coefficientOf(divisor.degree())));
+    const auto inverseLeading = field.inverse(divisor.coefficientOf(divisor.degree()));
+    if (!inverseLeading)
+        return std::unexpected(inverseLeading.error());
     while (remainder.degree() >= divisor.degree() && !remainder.isZero()) {
         const int degreeDifference = remainder.degree() - divisor.degree();
-        const int scale = field.multiply(remainder.coefficientOf(remainder.degree()), inverseLeading);
-        QR_ASSIGN_OR_RETURN(const GFP term, GFP::makeMonomial(field, degreeDifference, scale));
-        QR_ASSIGN_OR_RETURN(quotient, quotient.addOrSubtract(term));
-        QR_ASSIGN_OR_RETURN(const GFP subtrahend, divisor.timesMonomial(degreeDifference, scale));
-        QR_ASSIGN_OR_RETURN(remainder, remainder.addOrSubtract(subtrahend));
+        const int scale = field.multiply(remainder.coefficientOf(remainder.degree()), *inverseLeading);
+        const auto term = GFP::makeMonomial(field, degreeDifference, scale);
+        if (!term)
+            return std::unexpected(term.error());
+        auto nextQuotient = quotient.addOrSubtract(*term);
+        if (!nextQuotient)
+            return std::unexpected(nextQuotient.error());
+        const auto subtrahend = divisor.timesMonomial(degreeDifference, scale);
+        if (!subtrahend)
+            return std::unexpected(subtrahend.error());
+        auto nextRemainder = remainder.addOrSubtract(*subtrahend);
+        if (!nextRemainder)
+            return std::unexpected(nextRemainder.error());
+        quotient = std::move(*nextQuotient);
+        remainder = std::move(*nextRemainder);
     }
     return QuotientRemainder{std::move(quotient), std::move(remainder)};
 }

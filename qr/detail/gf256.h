@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qr/detail/result.h"
+#include "qr/detail/report.h"
 
 #include <array>
 #include <string>
@@ -19,8 +19,8 @@ public:
 
     static constexpr int addOrSubtract(int a, int b) { return a ^ b; }
     int exp(int a) const { return m_expTable[a & 255]; }
-    Result<int> log(int a) const;
-    Result<int> inverse(int a) const;
+    std::expected<int, ErrorReport> log(int a) const;
+    std::expected<int, ErrorReport> inverse(int a) const;
     int multiply(int a, int b) const {
         if (a == 0 || b == 0)
             return 0;
@@ -50,7 +50,7 @@ public:
     static constexpr std::string_view kClassName = "GFP";
 
     /// Builds a polynomial, dropping leading zero coefficients; an empty list is a fault.
-    static Result<GFP> make(const GF256& field, std::vector<int> coefficients);
+    static std::expected<GFP, ErrorReport> make(const GF256& field, std::vector<int> coefficients);
     static GFP zero(const GF256& field) { return GFP(field, {0}); }
     static GFP one(const GF256& field) { return GFP(field, {1}); }
 
@@ -61,13 +61,13 @@ public:
     int coefficientOf(int degree) const { return m_coefficients[m_coefficients.size() - 1 - degree]; }
     int evaluateAt(int a) const;
 
-    Result<GFP> addOrSubtract(const GFP& other) const;
-    Result<GFP> multiply(const GFP& other) const;
+    std::expected<GFP, ErrorReport> addOrSubtract(const GFP& other) const;
+    std::expected<GFP, ErrorReport> multiply(const GFP& other) const;
     GFP multiplyScalar(int scalar) const;
     /// This polynomial times c * x^d.
-    Result<GFP> timesMonomial(int degree, int coefficient) const;
+    std::expected<GFP, ErrorReport> timesMonomial(int degree, int coefficient) const;
     /// The polynomial c * x^d.
-    static Result<GFP> makeMonomial(const GF256& field, int degree, int coefficient);
+    static std::expected<GFP, ErrorReport> makeMonomial(const GF256& field, int degree, int coefficient);
 
 private:
     GFP(const GF256& field, std::vector<int> coefficients)
@@ -85,7 +85,7 @@ struct GFPP {
         GFP quotient;
         GFP remainder;
     };
-    static Result<QuotientRemainder> divide(const GFP& dividend, const GFP& divisor);
+    static std::expected<QuotientRemainder, ErrorReport> divide(const GFP& dividend, const GFP& divisor);
 };
 
 } // namespace qr::detail

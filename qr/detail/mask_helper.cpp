@@ -7,9 +7,9 @@
 
 namespace qr::detail {
 
-Result<bool> MaskHelper::dataMaskBit(int mask, int x, int y) {
+std::expected<bool, ErrorReport> MaskHelper::dataMaskBit(int mask, int x, int y) {
     if (!QrCode::maskInRange(mask))
-        return makeReport(kClassName, "取数据掩码位", "掩图无效。");
+        return fault(kClassName, "取数据掩码位", "掩图无效。");
     return maskBit(mask, x, y);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "qr/detail/byte_matrix.h"
-#include "qr/detail/result.h"
+#include "qr/detail/report.h"
 
 #include <string_view>
 
@@ -13,7 +13,7 @@ public:
     static constexpr std::string_view kClassName = "掩码辅助类";
 
     /// Whether mask `mask` inverts the module in column x, row y.
-    static Result<bool> dataMaskBit(int mask, int x, int y);
+    static std::expected<bool, ErrorReport> dataMaskBit(int mask, int x, int y);
     /// The same for a mask already known to be 0-7.
     static constexpr bool maskBit(int mask, int x, int y) {
         switch (mask) {

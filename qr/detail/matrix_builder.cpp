@@ -88,51 +88,65 @@ std::string occupied(int i, int x0, int y0) {
 
 const std::array<std::array<int, 7>, 40> MatrixBuilder::kAlignmentCentreTable = kCentres;
 
-Status MatrixBuilder::buildSymbol(const BitVector& dataBits, const EcLevel& level, int version, int mask,
-                                  ByteMatrix& matrix) const {
+std::expected<void, ErrorReport> MatrixBuilder::buildSymbol(const BitVector& dataBits, const EcLevel& level,
+                                                            int version, int mask, ByteMatrix& matrix) const {
     // Every placement below stays inside a matrix of the version's size; give it that size if it has another.
-    QR_ASSIGN_OR_RETURN(const QrVersion entry, QrCode::versionByNumber(version));
-    if (matrix.width() != entry.dimension() || matrix.height() != entry.dimension()) {
-        matrix.init(entry.dimension(), entry.dimension());
+    const auto entry = QrCode::versionByNumber(version);
+    if (!entry)
+        return std::unexpected(entry.error());
+    if (matrix.width() != entry->dimension() || matrix.height() != entry->dimension()) {
+        matrix.init(entry->dimension(), entry->dimension());
     }
     resetToEmpty(matrix);
-    QR_TRY(insertFunctionPatterns(version, matrix));
-    QR_TRY(insertFormatInfo(level, mask, matrix));
-    QR_TRY(insertVersionInfo(version, matrix));
+    if (auto placed = insertFunctionPatterns(version, matrix); !placed)
+        return placed;
+    if (auto placed = insertFormatInfo(level, mask, matrix); !placed)
+        return placed;
+    if (auto placed = insertVersionInfo(version, matrix); !placed)
+        return placed;
     return insertDataBits(dataBits, mask, matrix);
 }
 
-Status MatrixBuilder::insertFunctionPatterns(int version, ByteMatrix& matrix) const {
-    QR_TRY(insertFinderPatternsAndSeparators(matrix));
-    QR_TRY(insertDarkModule(matrix));
+std::expected<void, ErrorReport> MatrixBuilder::insertFunctionPatterns(int version,
+                                                                       ByteMatrix& matrix) const {
+    if (auto placed = insertFinderPatternsAndSeparators(matrix); !placed)
+        return placed;
+    if (auto placed = insertDarkModule(matrix); !placed)
+        return placed;
     // Alignment patterns before timing patterns, so the timing skips alignment modules on row and column 6.
-    QR_TRY(insertAlignmentPatterns(version, matrix));
+    if (auto placed = insertAlignmentPatterns(version, matrix); !placed)
+        return placed;
     return insertTimingPatterns(matrix);
 }
 
-Status MatrixBuilder::insertFinderPatternsAndSeparators(ByteMatrix& matrix) const {
+std::expected<void, ErrorReport> MatrixBuilder::insertFinderPatternsAndSeparators(ByteMatrix& matrix) const {
     const int n = matrix.width();
     constexpr int f = 7;
     constexpr int s = kHorizontalSeparatorLength;
     constexpr int t = kVerticalSeparatorLength;
-    QR_TRY(insertFinderPattern(0, 0, matrix));
-    QR_TRY(insertFinderPattern(n - f, 0, matrix));
-    QR_TRY(insertFinderPattern(0, n - f, matrix));
-    QR_TRY(insertHorizontalSeparator(0, s - 1, matrix));
-    QR_TRY(insertHorizontalSeparator(n - s, s - 1, matrix));
-    QR_TRY(insertHorizontalSeparator(0, n - s, matrix));
-    QR_TRY(insertVerticalSeparator(t, 0, matrix));
-    QR_TRY(insertVerticalSeparator(n - t - 1, 0, matrix));
-    return insertVerticalSeparator(t, n - t, matrix);
+    for (const auto& [x, y] : {std::pair{0, 0}, {n - f, 0}, {0, n - f}}) {
+        if (auto placed = insertFinderPattern(x, y, matrix); !placed)
+            return placed;
+    }
+    for (const auto& [x, y] : {std::pair{0, s - 1}, {n - s, s - 1}, {0, n - s}}) {
+        if (auto placed = insertHorizontalSeparator(x, y, matrix); !placed)
+            return placed;
+    }
+    for (const auto& [x, y] : {std::pair{t, 0}, {n - t - 1, 0}, {t, n - t}}) {
+        if (auto placed = insertVerticalSeparator(x, y, matrix); !placed)
+            return placed;
+    }
+    return {};
 }
 
-Status MatrixBuilder::insertFinderPattern(int x0, int y0, ByteMatrix& matrix) const {
+std::expected<void, ErrorReport> MatrixBuilder::insertFinderPattern(int x0, int y0,
+                                                                    ByteMatrix& matrix) const {
     for (int y = 0; y < 7; ++y) {
         for (int x = 0; x < 7; ++x) {
             if (!isEmptyValue(matrix.get(x0 + x, y0 + y))) {
-                return makeReport(kClassName, "插入位置探测图",
-                                  "方位检测标识异常，当前位置有空值。当前行索引：" + to_string(x0 + x + 1) +
-                                      "；列索引：" + to_string(y0 + y + 1));
+                return fault(kClassName, "插入位置探测图",
+                             "方位检测标识异常，当前位置有空值。当前行索引：" + to_string(x0 + x + 1) +
+                                 "；列索引：" + to_string(y0 + y + 1));
             }
             matrix.set(x0 + x, y0 + y, static_cast<std::uint8_t>(kFinderPattern[y][x]));
         }
@@ -140,33 +154,36 @@ Status MatrixBuilder::insertFinderPattern(int x0, int y0, ByteMatrix& matrix) co
     return {};
 }
 
-Status MatrixBuilder::insertHorizontalSeparator(int x0, int y0, ByteMatrix& matrix) const {
+std::expected<void, ErrorReport> MatrixBuilder::insertHorizontalSeparator(int x0, int y0,
+                                                                          ByteMatrix& matrix) const {
     for (int i = 1; i <= kHorizontalSeparatorLength; ++i) {
         if (!isEmptyValue(matrix.get(x0 + i - 1, y0)))
-            return makeReport(kClassName, "插入水平分割图", occupied(i, x0, y0));
+            return fault(kClassName, "插入水平分割图", occupied(i, x0, y0));
         matrix.set(x0 + i - 1, y0, 0);
     }
     return {};
 }
 
-Status MatrixBuilder::insertVerticalSeparator(int x0, int y0, ByteMatrix& matrix) const {
+std::expected<void, ErrorReport> MatrixBuilder::insertVerticalSeparator(int x0, int y0,
+                                                                        ByteMatrix& matrix) const {
     for (int i = 1; i <= kVerticalSeparatorLength; ++i) {
         if (!isEmptyValue(matrix.get(x0, y0 + i - 1)))
-            return makeReport(kClassName, "插入垂直分割图", occupied(i, x0, y0));
+            return fault(kClassName, "插入垂直分割图", occupied(i, x0, y0));
         matrix.set(x0, y0 + i - 1, 0);
     }
     return {};
 }
 
-Status MatrixBuilder::insertDarkModule(ByteMatrix& matrix) const {
+std::expected<void, ErrorReport> MatrixBuilder::insertDarkModule(ByteMatrix& matrix) const {
     const int y = matrix.height() - 8;
     if (matrix.get(8, y) == 0)
-        return makeReport(kClassName, "左下角插入黑点", "空值");
+        return fault(kClassName, "左下角插入黑点", "空值");
     matrix.set(8, y, 1);
     return {};
 }
 
-Status MatrixBuilder::insertAlignmentPatterns(int version, ByteMatrix& matrix) const {
+std::expected<void, ErrorReport> MatrixBuilder::insertAlignmentPatterns(int version,
+                                                                        ByteMatrix& matrix) const {
     if (version < 2 || version > 40)
         return {};
     const auto& centres = kAlignmentCentreTable[version - 1];
@@ -175,32 +192,35 @@ Status MatrixBuilder::insertAlignmentPatterns(int version, ByteMatrix& matrix) c
             if (x == kNone || y == kNone)
                 continue;
             // Centres inside the finder patterns are already taken and so skipped.
-            if (isEmptyValue(matrix.get(x, y)))
-                QR_TRY(insertAlignmentPattern(x - 2, y - 2, matrix));
+            if (!isEmptyValue(matrix.get(x, y)))
+                continue;
+            if (auto placed = insertAlignmentPattern(x - 2, y - 2, matrix); !placed)
+                return placed;
         }
     }
     return {};
 }
 
-Status MatrixBuilder::insertAlignmentPattern(int x0, int y0, ByteMatrix& matrix) const {
+std::expected<void, ErrorReport> MatrixBuilder::insertAlignmentPattern(int x0, int y0,
+                                                                       ByteMatrix& matrix) const {
     for (int y = 0; y < 5; ++y) {
         for (int x = 0; x < 5; ++x) {
             if (!isEmptyValue(matrix.get(x0 + x, y0 + y)))
-                return makeReport(kClassName, "插入方位调整标识", "值为空");
+                return fault(kClassName, "插入方位调整标识", "值为空");
             matrix.set(x0 + x, y0 + y, static_cast<std::uint8_t>(kAlignmentPattern[y][x]));
         }
     }
     return {};
 }
 
-Status MatrixBuilder::insertTimingPatterns(ByteMatrix& matrix) const {
+std::expected<void, ErrorReport> MatrixBuilder::insertTimingPatterns(ByteMatrix& matrix) const {
     const int n = matrix.width();
     for (int i = 8; i < n - 8; ++i) {
         const auto bit = static_cast<std::uint8_t>((i + 1) % 2);
         for (auto [x, y] : {std::pair{i, 6}, std::pair{6, i}}) {
             const int value = matrix.get(x, y);
             if (!isCellValue(value))
-                return makeReport(kClassName, "插入定位基线", "无效值");
+                return fault(kClassName, "插入定位基线", "无效值");
             if (isEmptyValue(value))
                 matrix.set(x, y, bit);
         }
@@ -208,9 +228,10 @@ Status MatrixBuilder::insertTimingPatterns(ByteMatrix& matrix) const {
     return {};
 }
 
-Status MatrixBuilder::formatInfoBits(const EcLevel& level, int mask, BitVector& bits) const {
+std::expected<void, ErrorReport> MatrixBuilder::formatInfoBits(const EcLevel& level, int mask,
+                                                               BitVector& bits) const {
     if (!QrCode::maskInRange(mask))
-        return makeReport(kClassName, "标记类型信息位", "掩图无效");
+        return fault(kClassName, "标记类型信息位", "掩图无效");
     const auto typeInfo = static_cast<std::uint32_t>((level.formatBits << 3) | mask);
     bits.appendBits(typeInfo, 5);
     bits.appendBits(bchRemainder(typeInfo, kFormatGenerator), 10);
@@ -218,16 +239,20 @@ Status MatrixBuilder::formatInfoBits(const EcLevel& level, int mask, BitVector& 
     maskBits.appendBits(kFormatMask, 15);
     BitVectorHolder holder;
     holder.setHeld(bits);
-    QR_ASSIGN_OR_RETURN(bits, holder.xorIntoHeld(maskBits));
+    auto masked = holder.xorIntoHeld(maskBits);
+    if (!masked)
+        return std::unexpected(masked.error());
+    bits = std::move(*masked);
     if (bits.size() != 15)
-        return makeReport(kClassName, "标记类型信息位", "位向量长度不对。");
+        return fault(kClassName, "标记类型信息位", "位向量长度不对。");
     return {};
 }
 
-Result<std::array<MatrixBuilder::Module, 30>> MatrixBuilder::formatInfoModules(const EcLevel& level, int mask,
-                                                                               int n) const {
+std::expected<std::array<MatrixBuilder::Module, 30>, ErrorReport>
+MatrixBuilder::formatInfoModules(const EcLevel& level, int mask, int n) const {
     BitVector bits;
-    QR_TRY(formatInfoBits(level, mask, bits));
+    if (auto built = formatInfoBits(level, mask, bits); !built)
+        return std::unexpected(built.error());
     std::array<Module, 30> modules;
     for (int i = 0; i < 15; ++i) {
         const auto bit = static_cast<std::uint8_t>(bits.bitUnchecked(14 - i)); // bit 0 of the word first
@@ -237,26 +262,30 @@ Result<std::array<MatrixBuilder::Module, 30>> MatrixBuilder::formatInfoModules(c
     return modules;
 }
 
-Status MatrixBuilder::insertFormatInfo(const EcLevel& level, int mask, ByteMatrix& matrix) const {
-    QR_ASSIGN_OR_RETURN(const auto modules, formatInfoModules(level, mask, matrix.width()));
-    for (const Module& module : modules)
+std::expected<void, ErrorReport> MatrixBuilder::insertFormatInfo(const EcLevel& level, int mask,
+                                                                 ByteMatrix& matrix) const {
+    const auto modules = formatInfoModules(level, mask, matrix.width());
+    if (!modules)
+        return std::unexpected(modules.error());
+    for (const Module& module : *modules)
         matrix.set(module.x, module.y, module.value);
     return {};
 }
 
-Status MatrixBuilder::versionInfoBits(int version, BitVector& bits) const {
+std::expected<void, ErrorReport> MatrixBuilder::versionInfoBits(int version, BitVector& bits) const {
     bits.appendBits(static_cast<std::uint32_t>(version), 6);
     bits.appendBits(bchRemainder(static_cast<std::uint32_t>(version), kVersionGenerator), 12);
     if (bits.size() != 18)
-        return makeReport(kClassName, "标记版本信息位", "版本信息不为18位");
+        return fault(kClassName, "标记版本信息位", "版本信息不为18位");
     return {};
 }
 
-Status MatrixBuilder::insertVersionInfo(int version, ByteMatrix& matrix) const {
+std::expected<void, ErrorReport> MatrixBuilder::insertVersionInfo(int version, ByteMatrix& matrix) const {
     if (version < 7)
         return {};
     BitVector bits;
-    QR_TRY(versionInfoBits(version, bits));
+    if (auto built = versionInfoBits(version, bits); !built)
+        return built;
     const int n = matrix.width();
     int k = 17;
     for (int i = 0; i < 6; ++i) {
@@ -270,9 +299,10 @@ Status MatrixBuilder::insertVersionInfo(int version, ByteMatrix& matrix) const {
     return {};
 }
 
-Status MatrixBuilder::insertDataBits(const BitVector& dataBits, int mask, ByteMatrix& matrix) const {
+std::expected<void, ErrorReport> MatrixBuilder::insertDataBits(const BitVector& dataBits, int mask,
+                                                               ByteMatrix& matrix) const {
     if (mask != -1 && !QrCode::maskInRange(mask))
-        return makeReport(MaskHelper::kClassName, "取数据掩码位", "掩图无效。");
+        return fault(MaskHelper::kClassName, "取数据掩码位", "掩图无效。");
     const int n = matrix.width();
     const int size = dataBits.size();
     int next = 0;
@@ -300,8 +330,8 @@ Status MatrixBuilder::insertDataBits(const BitVector& dataBits, int mask, ByteMa
         x -= 2;
     }
     if (next != size) {
-        return makeReport(kClassName, "插入数据信息位",
-                          "数据位未被全部填充，n：" + to_string(next) + "；位向量大小：" + to_string(size));
+        return fault(kClassName, "插入数据信息位",
+                     "数据位未被全部填充，n：" + to_string(next) + "；位向量大小：" + to_string(size));
     }
     return {};
 }

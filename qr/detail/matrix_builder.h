@@ -3,7 +3,7 @@
 #include "qr/detail/bit_vector.h"
 #include "qr/detail/byte_matrix.h"
 #include "qr/detail/ec_level.h"
-#include "qr/detail/result.h"
+#include "qr/detail/report.h"
 
 #include <array>
 #include <string_view>
@@ -56,21 +56,21 @@ public:
     }};
 
     /// Builds the whole symbol for one mask (0-7) from an empty matrix of the version's size.
-    Status buildSymbol(const BitVector& dataBits, const EcLevel& level, int version, int mask,
-                       ByteMatrix& matrix) const;
+    std::expected<void, ErrorReport> buildSymbol(const BitVector& dataBits, const EcLevel& level, int version,
+                                                 int mask, ByteMatrix& matrix) const;
 
     static void resetToEmpty(ByteMatrix& matrix) { matrix.fillCells(ByteMatrix::kEmpty); }
-    Status insertFunctionPatterns(int version, ByteMatrix& matrix) const;
-    Status insertFinderPatternsAndSeparators(ByteMatrix& matrix) const;
+    std::expected<void, ErrorReport> insertFunctionPatterns(int version, ByteMatrix& matrix) const;
+    std::expected<void, ErrorReport> insertFinderPatternsAndSeparators(ByteMatrix& matrix) const;
     static constexpr bool isEmptyValue(int value) { return value == ByteMatrix::kEmpty; }
     static constexpr bool isCellValue(int value) {
         return value == 0 || value == 1 || value == ByteMatrix::kEmpty;
     }
-    Status insertFinderPattern(int x0, int y0, ByteMatrix& matrix) const;
-    Status insertDarkModule(ByteMatrix& matrix) const;
-    Status insertAlignmentPatterns(int version, ByteMatrix& matrix) const;
-    Status insertAlignmentPattern(int x0, int y0, ByteMatrix& matrix) const;
-    Status insertTimingPatterns(ByteMatrix& matrix) const;
+    std::expected<void, ErrorReport> insertFinderPattern(int x0, int y0, ByteMatrix& matrix) const;
+    std::expected<void, ErrorReport> insertDarkModule(ByteMatrix& matrix) const;
+    std::expected<void, ErrorReport> insertAlignmentPatterns(int version, ByteMatrix& matrix) const;
+    std::expected<void, ErrorReport> insertAlignmentPattern(int x0, int y0, ByteMatrix& matrix) const;
+    std::expected<void, ErrorReport> insertTimingPatterns(ByteMatrix& matrix) const;
     /// Number of significant bits of the value's 32-bit pattern.
     static constexpr int bitLength(std::uint32_t value) {
         int length = 0;
@@ -86,8 +86,9 @@ public:
             value ^= generator << (bitLength(value) - degree);
         return value;
     }
-    Status formatInfoBits(const EcLevel& level, int mask, BitVector& bits) const;
-    Status insertFormatInfo(const EcLevel& level, int mask, ByteMatrix& matrix) const;
+    std::expected<void, ErrorReport> formatInfoBits(const EcLevel& level, int mask, BitVector& bits) const;
+    std::expected<void, ErrorReport> insertFormatInfo(const EcLevel& level, int mask,
+                                                      ByteMatrix& matrix) const;
     /// One module of the format information: where it goes and its value.
     struct Module {
         int x = 0;
@@ -95,12 +96,14 @@ public:
         std::uint8_t value = 0;
     };
     /// The 30 modules insertFormatInfo sets in a symbol of side n, both copies.
-    Result<std::array<Module, 30>> formatInfoModules(const EcLevel& level, int mask, int n) const;
-    Status versionInfoBits(int version, BitVector& bits) const;
-    Status insertVersionInfo(int version, ByteMatrix& matrix) const;
-    Status insertDataBits(const BitVector& dataBits, int mask, ByteMatrix& matrix) const;
-    Status insertHorizontalSeparator(int x0, int y0, ByteMatrix& matrix) const;
-    Status insertVerticalSeparator(int x0, int y0, ByteMatrix& matrix) const;
+    std::expected<std::array<Module, 30>, ErrorReport> formatInfoModules(const EcLevel& level, int mask,
+                                                                         int n) const;
+    std::expected<void, ErrorReport> versionInfoBits(int version, BitVector& bits) const;
+    std::expected<void, ErrorReport> insertVersionInfo(int version, ByteMatrix& matrix) const;
+    std::expected<void, ErrorReport> insertDataBits(const BitVector& dataBits, int mask,
+                                                    ByteMatrix& matrix) const;
+    std::expected<void, ErrorReport> insertHorizontalSeparator(int x0, int y0, ByteMatrix& matrix) const;
+    std::expected<void, ErrorReport> insertVerticalSeparator(int x0, int y0, ByteMatrix& matrix) const;
 };
 
 static_assert(MatrixBuilder::bchRemainder(0, 0x537) == 0);

@@ -4,7 +4,7 @@
 #include "qr/detail/ec_level.h"
 #include "qr/detail/qr_mode.h"
 #include "qr/detail/qr_version.h"
-#include "qr/detail/result.h"
+#include "qr/detail/report.h"
 
 #include <string_view>
 
@@ -29,13 +29,13 @@ struct QrCode {
     bool isComplete() const;
     void resetNumbers();
     /// The module at (x, y); a cell that is neither light nor dark is a fault.
-    Result<int> moduleAt(int x, int y) const;
+    std::expected<int, ErrorReport> moduleAt(int x, int y) const;
 
     static constexpr bool maskInRange(int mask) { return mask >= 0 && mask <= 7; }
     /// A copy of version n (1-40).
-    static Result<QrVersion> versionByNumber(int number);
+    static std::expected<QrVersion, ErrorReport> versionByNumber(int number);
     /// A copy of the version whose side is the given number of modules.
-    static Result<QrVersion> versionByDimension(int dimension);
+    static std::expected<QrVersion, ErrorReport> versionByDimension(int dimension);
 };
 
 } // namespace qr::detail

@@ -5,7 +5,7 @@
 #include "qr/detail/ec_level.h"
 #include "qr/detail/qr_code.h"
 #include "qr/detail/qr_mode.h"
-#include "qr/detail/result.h"
+#include "qr/detail/report.h"
 
 #include <array>
 #include <cstdint>
@@ -55,35 +55,40 @@ public:
     }();
 
     /// Encodes the content's bytes at the level and fills every field of the record.
-    Status encode(std::string_view content, const EcLevel& level, QrCode& record) const;
+    std::expected<void, ErrorReport> encode(std::string_view content, const EcLevel& level,
+                                            QrCode& record) const;
 
     QrMode pickMode(std::string_view content) const;
-    Status appendData(std::string_view content, const QrMode& mode, BitVector& bits) const;
+    std::expected<void, ErrorReport> appendData(std::string_view content, const QrMode& mode,
+                                                BitVector& bits) const;
     void appendNumeric(std::string_view content, BitVector& bits) const;
-    Status appendAlphanumeric(std::string_view content, BitVector& bits) const;
+    std::expected<void, ErrorReport> appendAlphanumeric(std::string_view content, BitVector& bits) const;
     /// The content's bytes, 8 bits each (the program's text is already UTF-8).
     void appendByteMode(std::string_view content, BitVector& bits) const;
     /// Chooses the smallest version whose data codewords hold the data bytes and three more.
-    Status initSymbol(int dataByteCount, const EcLevel& level, const QrMode& mode, QrCode& record) const;
+    std::expected<void, ErrorReport> initSymbol(int dataByteCount, const EcLevel& level, const QrMode& mode,
+                                                QrCode& record) const;
     void appendModeIndicator(const QrMode& mode, BitVector& bits) const;
-    Status appendCharCount(int count, int version, const QrMode& mode, BitVector& bits) const;
+    std::expected<void, ErrorReport> appendCharCount(int count, int version, const QrMode& mode,
+                                                     BitVector& bits) const;
     /// Terminator, bit padding and alternating pad bytes up to the data capacity.
-    Status terminateData(int dataCodewords, BitVector& bits) const;
+    std::expected<void, ErrorReport> terminateData(int dataCodewords, BitVector& bits) const;
     static constexpr int alphanumericCode(int c) { return c < 0 || c >= 96 ? -1 : kAlphabet[c]; }
 
-    Result<BlockByteCounts> blockByteCounts(int totalCodewords, int dataCodewords, int blockCount,
-                                            int block) const;
-    Result<ByteList> ecBytesForBlock(const ByteList& data, int ecCount) const;
+    std::expected<BlockByteCounts, ErrorReport> blockByteCounts(int totalCodewords, int dataCodewords,
+                                                                int blockCount, int block) const;
+    std::expected<ByteList, ErrorReport> ecBytesForBlock(const ByteList& data, int ecCount) const;
     /// Splits the data codewords into blocks, adds their EC codewords and appends the interleaved stream.
-    Status interleaveEcBytes(const BitVector& bits, int totalCodewords, int dataCodewords, int blockCount,
-                             BitVector& result) const;
+    std::expected<void, ErrorReport> interleaveEcBytes(const BitVector& bits, int totalCodewords,
+                                                       int dataCodewords, int blockCount,
+                                                       BitVector& result) const;
 
     /// The four penalty rules added up.
     static int maskPenalty(const ByteMatrix& matrix);
     /// Tries the eight masks and returns the one with the lowest penalty (the lower number on a tie);
     /// the matrix is left built with that mask.
-    Result<int> chooseMask(const BitVector& bits, const EcLevel& level, int version,
-                           ByteMatrix& matrix) const;
+    std::expected<int, ErrorReport> chooseMask(const BitVector& bits, const EcLevel& level, int version,
+                                               ByteMatrix& matrix) const;
 };
 
 } // namespace qr::detail

@@ -6,10 +6,10 @@
 
 namespace qr::detail {
 
-Result<BlockByteCounts> QrEncoder::blockByteCounts(int totalCodewords, int dataCodewords, int blockCount,
-                                                   int block) const {
+std::expected<BlockByteCounts, ErrorReport> QrEncoder::blockByteCounts(int totalCodewords, int dataCodewords,
+                                                                       int blockCount, int block) const {
     if (blockCount <= 0 || block < 0 || block >= blockCount) {
-        return makeReport(kClassName, "根据块ID取数据字节数和容错字节数", "无效值");
+        return fault(kClassName, "根据块ID取数据字节数和容错字节数", "无效值");
     }
     const int longBlocks = totalCodewords % blockCount;
     const int shortBlocks = blockCount - longBlocks;
@@ -21,21 +21,23 @@ Result<BlockByteCounts> QrEncoder::blockByteCounts(int totalCodewords, int dataC
     return BlockByteCounts{shortData + 1, ec};
 }
 
-Result<ByteList> QrEncoder::ecBytesForBlock(const ByteList& data, int ecCount) const {
+std::expected<ByteList, ErrorReport> QrEncoder::ecBytesForBlock(const ByteList& data, int ecCount) const {
     if (ecCount < 0)
-        return makeReport(ReedSolomonEncoder::kClassName, "编码", "没有容错字节");
+        return fault(ReedSolomonEncoder::kClassName, "编码", "没有容错字节");
     std::vector<int> codewords(static_cast<std::size_t>(data.size()) + static_cast<std::size_t>(ecCount), 0);
     std::copy(data.bytes.begin(), data.bytes.end(), codewords.begin());
-    QR_TRY(sharedReedSolomonEncoder().encode(codewords, ecCount));
+    if (auto encoded = sharedReedSolomonEncoder().encode(codewords, ecCount); !encoded)
+        return std::unexpected(encoded.error());
     ByteList ec;
     ec.bytes.assign(codewords.begin() + data.size(), codewords.end());
     return ec;
 }
 
-Status QrEncoder::interleaveEcBytes(const BitVector& bits, int totalCodewords, int dataCodewords,
-                                    int blockCount, BitVector& result) const {
+std::expected<void, ErrorReport> QrEncoder::interleaveEcBytes(const BitVector& bits, int totalCodewords,
+                                                              int dataCodewords, int blockCount,
+                                                              BitVector& result) const {
     if (dataCodewords != bits.sizeInBytes())
-        return makeReport(kClassName, "交错容错字节", "位数和数据字节数不匹配");
+        return fault(kClassName, "交错容错字节", "位数和数据字节数不匹配");
     std::vector<RsBlock> blocks;
     blocks.reserve(static_cast<std::size_t>(std::max(blockCount, 0)));
     int offset = 0;
@@ -43,21 +45,24 @@ Status QrEncoder::interleaveEcBytes(const BitVector& bits, int totalCodewords, i
     int maxEc = 0;
     const std::vector<std::uint8_t>& store = bits.store();
     for (int block = 0; block < blockCount; ++block) {
-        QR_ASSIGN_OR_RETURN(const BlockByteCounts counts,
-                            blockByteCounts(totalCodewords, dataCodewords, blockCount, block));
-        if (counts.dataBytes < 0 || offset + counts.dataBytes > dataCodewords) {
-            return makeReport(kClassName, "交错容错字节", "数据字节数写偏移量不匹配");
+        const auto counts = blockByteCounts(totalCodewords, dataCodewords, blockCount, block);
+        if (!counts)
+            return std::unexpected(counts.error());
+        if (counts->dataBytes < 0 || offset + counts->dataBytes > dataCodewords) {
+            return fault(kClassName, "交错容错字节", "数据字节数写偏移量不匹配");
         }
         ByteList data;
-        data.bytes.assign(store.begin() + offset, store.begin() + offset + counts.dataBytes);
-        QR_ASSIGN_OR_RETURN(ByteList ec, ecBytesForBlock(data, counts.ecBytes));
+        data.bytes.assign(store.begin() + offset, store.begin() + offset + counts->dataBytes);
+        auto ec = ecBytesForBlock(data, counts->ecBytes);
+        if (!ec)
+            return std::unexpected(ec.error());
         maxData = std::max(maxData, data.size());
-        maxEc = std::max(maxEc, ec.size());
-        offset += counts.dataBytes;
-        blocks.push_back(RsBlock{std::move(data), std::move(ec)});
+        maxEc = std::max(maxEc, ec->size());
+        offset += counts->dataBytes;
+        blocks.push_back(RsBlock{std::move(data), std::move(*ec)});
     }
     if (offset != dataCodewords)
-        return makeReport(kClassName, "交错容错字节", "数据字节数写偏移量不匹配");
+        return fault(kClassName, "交错容错字节", "数据字节数写偏移量不匹配");
     for (int position = 1; position <= maxData; ++position) {
         for (const RsBlock& block : blocks) {
             if (position <= block.data.size())
@@ -71,7 +76,7 @@ Status QrEncoder::interleaveEcBytes(const BitVector& bits, int totalCodewords, i
         }
     }
     if (totalCodewords != result.sizeInBytes())
-        return makeReport(kClassName, "交错容错字节", "交错出错");
+        return fault(kClassName, "交错容错字节", "交错出错");
     return {};
 }
 

@@ -14,33 +14,41 @@ int QrEncoder::maskPenalty(const ByteMatrix& matrix) {
            MaskHelper::penaltyFinderLike(matrix) + MaskHelper::penaltyBalance(matrix);
 }
 
-Result<int> QrEncoder::chooseMask(const BitVector& bits, const EcLevel& level, int version,
-                                  ByteMatrix& matrix) const {
+std::expected<int, ErrorReport> QrEncoder::chooseMask(const BitVector& bits, const EcLevel& level,
+                                                      int version, ByteMatrix& matrix) const {
     // The function patterns, the version information and the order of the data bits do not depend on
     // the mask, so they are placed once; each candidate is that unmasked symbol with its own format
     // information and its data cells inverted where the mask says. That is the matrix buildSymbol
     // makes for the mask, and MaskScorer scores it exactly as maskPenalty does, on bit sets.
     const MatrixBuilder builder;
-    QR_ASSIGN_OR_RETURN(const QrVersion entry, QrCode::versionByNumber(version));
-    const int n = entry.dimension();
+    const auto entry = QrCode::versionByNumber(version);
+    if (!entry)
+        return std::unexpected(entry.error());
+    const int n = entry->dimension();
     ByteMatrix unmasked(n, n);
     MatrixBuilder::resetToEmpty(unmasked);
-    QR_TRY(builder.insertFunctionPatterns(version, unmasked));
-    QR_TRY(builder.insertFormatInfo(level, 0, unmasked));
-    QR_TRY(builder.insertVersionInfo(version, unmasked));
+    if (auto placed = builder.insertFunctionPatterns(version, unmasked); !placed)
+        return std::unexpected(placed.error());
+    if (auto placed = builder.insertFormatInfo(level, 0, unmasked); !placed)
+        return std::unexpected(placed.error());
+    if (auto placed = builder.insertVersionInfo(version, unmasked); !placed)
+        return std::unexpected(placed.error());
     ByteMatrix dataCells(n, n);
     for (std::size_t i = 0; i < unmasked.data().size(); ++i) {
         dataCells.data()[i] = MatrixBuilder::isEmptyValue(unmasked.data()[i]) ? 1 : 0;
     }
-    QR_TRY(builder.insertDataBits(bits, -1, unmasked));
+    if (auto placed = builder.insertDataBits(bits, -1, unmasked); !placed)
+        return std::unexpected(placed.error());
 
     MaskScorer scorer(unmasked, dataCells);
     int best = -1;
     int lowest = INT_MAX;
     for (int mask = 0; mask < 8; ++mask) {
         scorer.applyMask(mask);
-        QR_ASSIGN_OR_RETURN(const auto formatModules, builder.formatInfoModules(level, mask, n));
-        for (const auto& module : formatModules)
+        const auto formatModules = builder.formatInfoModules(level, mask, n);
+        if (!formatModules)
+            return std::unexpected(formatModules.error());
+        for (const auto& module : *formatModules)
             scorer.setModule(module.x, module.y, module.value);
         const int penalty = scorer.penalty();
         if (penalty < lowest) {
@@ -50,7 +58,8 @@ Result<int> QrEncoder::chooseMask(const BitVector& bits, const EcLevel& level, i
     }
 
     matrix = std::move(unmasked);
-    QR_TRY(builder.insertFormatInfo(level, best, matrix));
+    if (auto placed = builder.insertFormatInfo(level, best, matrix); !placed)
+        return std::unexpected(placed.error());
     std::uint8_t* cells = matrix.data().data();
     const std::uint8_t* isData = dataCells.data().data();
     for (int y = 0; y < n; ++y) {

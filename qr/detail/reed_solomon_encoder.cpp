@@ -1,6 +1,7 @@
 #include "qr/detail/reed_solomon_encoder.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace qr::detail {
 
@@ -13,9 +14,9 @@ ReedSolomonEncoder::ReedSolomonEncoder(const GF256& field) : m_field(&field), m_
         m_power[i] = static_cast<std::uint8_t>(field.exp(i % 255));
 }
 
-Result<ReedSolomonEncoder> ReedSolomonEncoder::make(const GF256& field) {
+std::expected<ReedSolomonEncoder, ErrorReport> ReedSolomonEncoder::make(const GF256& field) {
     if (field.identity() != qrField().identity())
-        return makeReport(kClassName, "RS编码器", "GF标识不相同");
+        return fault(kClassName, "RS编码器", "GF标识不相同");
     return ReedSolomonEncoder(field);
 }
 
@@ -27,7 +28,7 @@ GFP ReedSolomonEncoder::nextGenerator(const GF256& field, const GFP& previous, i
         product[i] ^= previous.coefficients()[i];
         product[i + 1] ^= field.multiply(previous.coefficients()[i], root);
     }
-    return GFP::make(field, std::move(product)).value();
+    return *GFP::make(field, std::move(product));
 }
 
 const GFP& ReedSolomonEncoder::generatorOfDegree(int degree) {
@@ -37,18 +38,18 @@ const GFP& ReedSolomonEncoder::generatorOfDegree(int degree) {
     return m_generators[std::max(degree, 0)];
 }
 
-Status ReedSolomonEncoder::encode(std::span<int> codewords, int ecCount) {
+std::expected<void, ErrorReport> ReedSolomonEncoder::encode(std::span<int> codewords, int ecCount) {
     if (ecCount > 0)
         generatorOfDegree(ecCount);
     return std::as_const(*this).encode(codewords, ecCount);
 }
 
-Status ReedSolomonEncoder::encode(std::span<int> codewords, int ecCount) const {
+std::expected<void, ErrorReport> ReedSolomonEncoder::encode(std::span<int> codewords, int ecCount) const {
     if (ecCount <= 0)
-        return makeReport(kClassName, "编码", "没有容错字节");
+        return fault(kClassName, "编码", "没有容错字节");
     const int dataCount = static_cast<int>(codewords.size()) - ecCount;
     if (dataCount <= 0)
-        return makeReport(kClassName, "编码", "未提供数据字节");
+        return fault(kClassName, "编码", "未提供数据字节");
     if (ecCount < cachedDegrees())
         return encodeWith(m_generators[ecCount], codewords, ecCount);
     GFP generator = m_generators.back();
@@ -57,7 +58,8 @@ Status ReedSolomonEncoder::encode(std::span<int> codewords, int ecCount) const {
     return encodeWith(generator, codewords, ecCount);
 }
 
-Status ReedSolomonEncoder::encodeWith(const GFP& generator, std::span<int> codewords, int ecCount) const {
+std::expected<void, ErrorReport> ReedSolomonEncoder::encodeWith(const GFP& generator,
+                                                                std::span<int> codewords, int ecCount) const {
     // Long division by the monic generator, kept as a shift register of the running remainder:
     // the same remainder the polynomial division gives, without a polynomial per step. Each step shifts
     // the register and adds the generator times the step's factor in one pass.
@@ -79,7 +81,7 @@ Status ReedSolomonEncoder::encodeWith(const GFP& generator, std::span<int> codew
 
 const ReedSolomonEncoder& sharedReedSolomonEncoder() {
     static const ReedSolomonEncoder encoder = [] {
-        ReedSolomonEncoder built = ReedSolomonEncoder::make(qrField()).value();
+        ReedSolomonEncoder built = *ReedSolomonEncoder::make(qrField());
         built.generatorOfDegree(kLargestEcPerBlock);
         return built;
     }();

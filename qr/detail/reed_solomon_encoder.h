@@ -1,7 +1,7 @@
 #pragma once
 
 #include "qr/detail/gf256.h"
-#include "qr/detail/result.h"
+#include "qr/detail/report.h"
 
 #include <array>
 #include <cstdint>
@@ -18,19 +18,20 @@ public:
     static constexpr std::string_view kClassName = "RS编码器类";
 
     /// An encoder for the given field, which must be the QR field.
-    static Result<ReedSolomonEncoder> make(const GF256& field);
+    static std::expected<ReedSolomonEncoder, ErrorReport> make(const GF256& field);
 
     /// g(x) of degree n, extending the cache of generators as needed.
     const GFP& generatorOfDegree(int degree);
     /// Fills the last ecCount entries of `codewords` with the EC codewords of the entries before them.
-    Status encode(std::span<int> codewords, int ecCount);
+    std::expected<void, ErrorReport> encode(std::span<int> codewords, int ecCount);
     /// The same for callers that share one encoder: generators up to the cached degree are only read.
-    Status encode(std::span<int> codewords, int ecCount) const;
+    std::expected<void, ErrorReport> encode(std::span<int> codewords, int ecCount) const;
     int cachedDegrees() const { return static_cast<int>(m_generators.size()); }
 
 private:
     explicit ReedSolomonEncoder(const GF256& field);
-    Status encodeWith(const GFP& generator, std::span<int> codewords, int ecCount) const;
+    std::expected<void, ErrorReport> encodeWith(const GFP& generator, std::span<int> codewords,
+                                                int ecCount) const;
     static GFP nextGenerator(const GF256& field, const GFP& previous, int degree);
 
     // a^i for a sum i of two logs (0 ... 508) without reducing i modulo 255; from kZeroLog on, 0, so a

@@ -54,7 +54,7 @@ TEST(BitVector, TheStoreDoublesAtThe257thBitAndKeepsItsBytes) {
     for (int i = 0; i < 32; ++i)
         bits.appendBits(static_cast<std::uint32_t>(i), 8);
     ASSERT_EQ(bits.getBytes().size(), 32u);
-    ASSERT_TRUE(bits.appendBit(1).ok());
+    ASSERT_TRUE(bits.appendBit(1).has_value());
     const std::vector<std::uint8_t> store = bits.getBytes();
     ASSERT_EQ(store.size(), 64u);
     for (int i = 0; i < 32; ++i)
@@ -69,13 +69,13 @@ TEST(BitVector, FaultsAreReportedAsValues) {
     bits.appendBits(5, 3);
     for (int index : {-1, 3}) {
         const auto result = bits.at(index);
-        ASSERT_FALSE(result.ok());
+        ASSERT_FALSE(result.has_value());
         EXPECT_EQ(result.error().className, "位向量类");
         EXPECT_EQ(result.error().methodName, "取位值");
         EXPECT_EQ(result.error().message, "索引超限");
     }
     const auto status = bits.appendBit(2);
-    ASSERT_FALSE(status.ok());
+    ASSERT_FALSE(status.has_value());
     EXPECT_EQ(status.error().methodName, "追加位");
     EXPECT_EQ(status.error().message, "位数据只能是0或1");
     EXPECT_EQ(bits.size(), 3); // the refused bit left nothing behind
@@ -101,7 +101,7 @@ TEST(BitVectorHolder, XorTouchesOnlyTheBytesInUse) {
     BitVector other;
     other.appendBits(0x5412, 15);
     const auto result = holder.xorIntoHeld(other);
-    ASSERT_TRUE(result.ok());
+    ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result.value().size(), 15);
     const std::vector<std::uint8_t> bytes = result.value().getBytes();
     EXPECT_EQ(bytes[0], 0xFF ^ 0xA8);
@@ -112,7 +112,7 @@ TEST(BitVectorHolder, XorTouchesOnlyTheBytesInUse) {
     BitVector shorter;
     shorter.appendBits(1, 14);
     const auto refused = holder.xorIntoHeld(shorter);
-    ASSERT_FALSE(refused.ok());
+    ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error().className, "位向量子类");
     EXPECT_EQ(refused.error().methodName, "异或");
     EXPECT_EQ(refused.error().message, "两个位向量长度不同，不能做异或运算。");

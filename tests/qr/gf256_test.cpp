@@ -23,7 +23,7 @@ TEST(GF256, TablesOfTheQrField) {
         ASSERT_EQ(field.exp(field.log(a).value()), a) << a;
     }
     for (const auto& result : {field.log(0), field.inverse(0)}) {
-        ASSERT_FALSE(result.ok());
+        ASSERT_FALSE(result.has_value());
         EXPECT_EQ(result.error().className, "无");
         EXPECT_EQ(result.error().methodName, "无");
         EXPECT_EQ(result.error().message, "无");
@@ -35,7 +35,7 @@ TEST(GFP, ConstructionDropsLeadingZeros) {
     EXPECT_EQ(GFP::make(field, {0, 0, 5}).value().coefficients(), std::vector<int>{5});
     EXPECT_EQ(GFP::make(field, {0, 0, 0}).value().coefficients(), std::vector<int>{0});
     EXPECT_TRUE(GFP::make(field, {0, 0, 0}).value().isZero());
-    EXPECT_FALSE(GFP::make(field, {}).ok());
+    EXPECT_FALSE(GFP::make(field, {}).has_value());
 }
 
 TEST(GFP, FaultsOfThePolynomialOperations) {
@@ -83,7 +83,7 @@ TEST(ReedSolomonEncoder, EcCodewordsOfTheVersion1MExample) {
                                0xEC, 0x11, 0xEC, 0x11, 0xEC, 0x11, 0xEC, 0x11};
     codewords.resize(26, 0);
     ReedSolomonEncoder encoder = ReedSolomonEncoder::make(qrField()).value();
-    ASSERT_TRUE(encoder.encode(codewords, 10).ok());
+    ASSERT_TRUE(encoder.encode(codewords, 10).has_value());
     EXPECT_EQ(std::vector<int>(codewords.begin() + 16, codewords.end()),
               (std::vector<int>{0xA5, 0x24, 0xD4, 0xC1, 0xED, 0x36, 0xC7, 0x87, 0x2C, 0x55}));
 }
@@ -111,7 +111,7 @@ TEST(ReedSolomonEncoder, TheShiftRegisterGivesThePolynomialRemainderRightAligned
             std::copy(remainder.coefficients().begin(), remainder.coefficients().end(),
                       expected.end() - static_cast<std::ptrdiff_t>(remainder.coefficients().size()));
         }
-        ASSERT_TRUE(encoder.encode(codewords, ecCount).ok());
+        ASSERT_TRUE(encoder.encode(codewords, ecCount).has_value());
         EXPECT_EQ(std::vector<int>(codewords.begin() + dataCount, codewords.end()), expected);
     }
 }
@@ -133,7 +133,7 @@ TEST(Blocks, SizesFollowFromTheThreeTotals) {
         EXPECT_EQ(counts.ecBytes, ec) << block;
     }
     const auto refused = encoder.blockByteCounts(134, 62, 4, 4);
-    ASSERT_FALSE(refused.ok());
+    ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error().className, "编码类");
     EXPECT_EQ(refused.error().methodName, "根据块ID取数据字节数和容错字节数");
     EXPECT_EQ(refused.error().message, "无效值");
@@ -145,7 +145,7 @@ TEST(Blocks, InterleavingTakesTheIthByteOfEveryBlockInTurn) {
     for (int i = 0; i < 62; ++i)
         data.appendBits(static_cast<std::uint32_t>(i), 8);
     BitVector result;
-    ASSERT_TRUE(encoder.interleaveEcBytes(data, 134, 62, 4, result).ok());
+    ASSERT_TRUE(encoder.interleaveEcBytes(data, 134, 62, 4, result).has_value());
     ASSERT_EQ(result.sizeInBytes(), 134);
     const std::vector<std::uint8_t> out = result.getBytes();
     // Blocks hold data bytes 0-14, 15-29, 30-45 and 46-61.

@@ -79,7 +79,7 @@ TEST(MaskHelper, DataMaskBits) {
     EXPECT_TRUE(MaskHelper::dataMaskBit(7, 3, 1).value());  // (0 + 0) & 1
     EXPECT_FALSE(MaskHelper::dataMaskBit(7, 1, 2).value()); // (2 + 1) & 1
     const auto refused = MaskHelper::dataMaskBit(8, 0, 0);
-    ASSERT_FALSE(refused.ok());
+    ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error().className, "掩码辅助类");
     EXPECT_EQ(refused.error().methodName, "取数据掩码位");
     EXPECT_EQ(refused.error().message, "掩图无效。");

@@ -22,15 +22,15 @@ BitVector randomStream(int codewords, unsigned seed) {
 
 ByteMatrix built(int version, int mask, const EcLevel& level = kLevelM, unsigned seed = 1) {
     ByteMatrix matrix(17 + 4 * version, 17 + 4 * version);
-    const Status status = MatrixBuilder().buildSymbol(
+    const auto status = MatrixBuilder().buildSymbol(
         randomStream(kVersionTable[version - 1].totalCodewords, seed), level, version, mask, matrix);
-    EXPECT_TRUE(status.ok()) << (status.ok() ? "" : status.error().message);
+    EXPECT_TRUE(status.has_value()) << (status.has_value() ? "" : status.error().message);
     return matrix;
 }
 
 std::string formatWord(const EcLevel& level, int mask) {
     BitVector bits;
-    EXPECT_TRUE(MatrixBuilder().formatInfoBits(level, mask, bits).ok());
+    EXPECT_TRUE(MatrixBuilder().formatInfoBits(level, mask, bits).has_value());
     std::string word;
     for (int i = 0; i < bits.size(); ++i)
         word += static_cast<char>('0' + bits.at(i).value());
@@ -58,7 +58,7 @@ TEST(MatrixBuilder, Version1HasTimingPatternsTheDarkModuleAndNoEmptyCell) {
 TEST(MatrixBuilder, Version2HasOneAlignmentPatternAt18_18) {
     ByteMatrix matrix(25, 25);
     MatrixBuilder::resetToEmpty(matrix);
-    ASSERT_TRUE(MatrixBuilder().insertFunctionPatterns(2, matrix).ok());
+    ASSERT_TRUE(MatrixBuilder().insertFunctionPatterns(2, matrix).has_value());
     EXPECT_EQ(matrix.get(18, 18), 1);
     EXPECT_EQ(matrix.get(17, 18), 0);
     EXPECT_EQ(matrix.get(16, 16), 1);
@@ -70,7 +70,7 @@ TEST(MatrixBuilder, Version2HasOneAlignmentPatternAt18_18) {
 
 TEST(MatrixBuilder, Version7CarriesItsVersionInformationInBothBlocks) {
     BitVector bits;
-    ASSERT_TRUE(MatrixBuilder().versionInfoBits(7, bits).ok());
+    ASSERT_TRUE(MatrixBuilder().versionInfoBits(7, bits).has_value());
     EXPECT_EQ(bits.toString(), "0,0,0,1,1,1,1,1,0,0,1,0,0,1,0,1,0,0");
     const ByteMatrix matrix = built(7, 0);
     const int n = 45;
@@ -92,7 +92,7 @@ TEST(MatrixBuilder, FormatInformationWordsAndPlacement) {
     EXPECT_EQ(formatWord(kLevelL, 0), "111011111000100");
     BitVector refusedBits;
     const auto refused = MatrixBuilder().formatInfoBits(kLevelL, 8, refusedBits);
-    ASSERT_FALSE(refused.ok());
+    ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error().methodName, "标记类型信息位");
     EXPECT_EQ(refused.error().message, "掩图无效");
 
@@ -116,8 +116,8 @@ TEST(MatrixBuilder, AnotherMaskChangesOnlyDataAndFormatCells) {
     const int n = 17 + 4 * version;
     ByteMatrix functionOnly(n, n);
     MatrixBuilder::resetToEmpty(functionOnly);
-    ASSERT_TRUE(MatrixBuilder().insertFunctionPatterns(version, functionOnly).ok());
-    ASSERT_TRUE(MatrixBuilder().insertVersionInfo(version, functionOnly).ok());
+    ASSERT_TRUE(MatrixBuilder().insertFunctionPatterns(version, functionOnly).has_value());
+    ASSERT_TRUE(MatrixBuilder().insertVersionInfo(version, functionOnly).has_value());
     const ByteMatrix first = built(version, 2);
     const ByteMatrix second = built(version, 5);
     int changedFunctionCells = 0;
@@ -145,14 +145,14 @@ TEST_P(LeftOverCells, GetZeroBeforeMasking) {
     ByteMatrix matrix(n, n);
     MatrixBuilder::resetToEmpty(matrix);
     const MatrixBuilder builder;
-    ASSERT_TRUE(builder.insertFunctionPatterns(version, matrix).ok());
-    ASSERT_TRUE(builder.insertFormatInfo(kLevelM, 1, matrix).ok());
-    ASSERT_TRUE(builder.insertVersionInfo(version, matrix).ok());
+    ASSERT_TRUE(builder.insertFunctionPatterns(version, matrix).has_value());
+    ASSERT_TRUE(builder.insertFormatInfo(kLevelM, 1, matrix).has_value());
+    ASSERT_TRUE(builder.insertVersionInfo(version, matrix).has_value());
     const ByteMatrix before = matrix;
     BitVector ones;
     for (int i = 0; i < kVersionTable[version - 1].totalCodewords; ++i)
         ones.appendBits(0xFF, 8);
-    ASSERT_TRUE(builder.insertDataBits(ones, -1, matrix).ok());
+    ASSERT_TRUE(builder.insertDataBits(ones, -1, matrix).has_value());
     int zeros = 0;
     for (std::size_t i = 0; i < matrix.data().size(); ++i) {
         if (before.data()[i] == 255 && matrix.data()[i] == 0)
@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, LeftOverCells,
 TEST(MatrixBuilder, AStreamLongerThanTheDataCellsIsReported) {
     ByteMatrix matrix(21, 21);
     const auto refused = MatrixBuilder().buildSymbol(randomStream(27, 2), kLevelL, 1, 0, matrix);
-    ASSERT_FALSE(refused.ok());
+    ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error().className, "矩阵应用类");
     EXPECT_EQ(refused.error().methodName, "插入数据信息位");
     EXPECT_EQ(refused.error().message, "数据位未被全部填充，n：208；位向量大小：216");
@@ -179,7 +179,7 @@ TEST(MatrixBuilder, PlacingOverAnOccupiedCellIsReported) {
     ByteMatrix matrix(21, 21);
     MatrixBuilder::resetToEmpty(matrix);
     const MatrixBuilder builder;
-    ASSERT_TRUE(builder.insertFinderPattern(0, 0, matrix).ok());
+    ASSERT_TRUE(builder.insertFinderPattern(0, 0, matrix).has_value());
     const auto finder = builder.insertFinderPattern(0, 0, matrix);
     EXPECT_EQ(finder.error().message, "方位检测标识异常，当前位置有空值。当前行索引：1；列索引：1");
     const auto separator = builder.insertHorizontalSeparator(0, 6, matrix);
@@ -217,7 +217,7 @@ TEST_P(ChooseMask, LeavesTheMatrixBuildSymbolMakesWithTheLowestScoringMask) {
     int expected = -1;
     for (int candidate = 0; candidate < 8; ++candidate) {
         ByteMatrix matrix(17 + 4 * version, 17 + 4 * version);
-        ASSERT_TRUE(MatrixBuilder().buildSymbol(stream, kLevelQ, version, candidate, matrix).ok());
+        ASSERT_TRUE(MatrixBuilder().buildSymbol(stream, kLevelQ, version, candidate, matrix).has_value());
         const int penalty = QrEncoder::maskPenalty(matrix);
         if (penalty < lowest) {
             lowest = penalty;

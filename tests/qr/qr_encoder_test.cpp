@@ -15,17 +15,17 @@ std::vector<int> dataCodewords(std::string_view text, const EcLevel& level, QrCo
     const QrEncoder encoder;
     const QrMode mode = encoder.pickMode(text);
     BitVector data;
-    EXPECT_TRUE(encoder.appendData(text, mode, data).ok());
-    EXPECT_TRUE(encoder.initSymbol(data.sizeInBytes(), level, mode, record).ok());
+    EXPECT_TRUE(encoder.appendData(text, mode, data).has_value());
+    EXPECT_TRUE(encoder.initSymbol(data.sizeInBytes(), level, mode, record).has_value());
     BitVector header;
     encoder.appendModeIndicator(mode, header);
     const int count = mode.sameAs(kByteMode) ? data.sizeInBytes() : static_cast<int>(text.size());
-    EXPECT_TRUE(encoder.appendCharCount(count, record.version, mode, header).ok());
+    EXPECT_TRUE(encoder.appendCharCount(count, record.version, mode, header).has_value());
     BitVectorHolder holder;
     holder.setHeld(header);
     holder.appendToHeld(data);
     BitVector stream = holder.getHeld();
-    EXPECT_TRUE(encoder.terminateData(record.dataBytes, stream).ok());
+    EXPECT_TRUE(encoder.terminateData(record.dataBytes, stream).has_value());
     const std::vector<std::uint8_t> store = stream.getBytes();
     return {store.begin(), store.begin() + stream.sizeInBytes()};
 }
@@ -76,9 +76,9 @@ INSTANTIATE_TEST_SUITE_P(Texts, PickMode,
 TEST(VersionChoice, ThreeBytesStayFreeForTheHeader) {
     const QrEncoder encoder;
     QrCode record;
-    ASSERT_TRUE(encoder.initSymbol(16, kLevelL, kByteMode, record).ok());
+    ASSERT_TRUE(encoder.initSymbol(16, kLevelL, kByteMode, record).has_value());
     EXPECT_EQ(record.version, 1);
-    ASSERT_TRUE(encoder.initSymbol(17, kLevelL, kByteMode, record).ok());
+    ASSERT_TRUE(encoder.initSymbol(17, kLevelL, kByteMode, record).has_value());
     EXPECT_EQ(record.version, 2);
     EXPECT_EQ(record.totalBytes, 44);
     EXPECT_EQ(record.dataBytes, 34);
@@ -87,7 +87,7 @@ TEST(VersionChoice, ThreeBytesStayFreeForTheHeader) {
     EXPECT_EQ(record.matrixWidth, 25);
 
     const auto refused = encoder.initSymbol(2954, kLevelL, kByteMode, record);
-    ASSERT_FALSE(refused.ok());
+    ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error().className, "编码类");
     EXPECT_EQ(refused.error().methodName, "初始化二维码");
     EXPECT_EQ(refused.error().message, "");
@@ -97,21 +97,21 @@ TEST(Terminator, PaddingAndItsChecks) {
     const QrEncoder encoder;
     BitVector bits;
     bits.appendBits(0xABC, 12);
-    ASSERT_TRUE(encoder.terminateData(4, bits).ok());
+    ASSERT_TRUE(encoder.terminateData(4, bits).has_value());
     const std::vector<std::uint8_t> store = bits.getBytes();
     EXPECT_EQ((std::vector<int>{store[0], store[1], store[2], store[3]}),
               (std::vector<int>{0xAB, 0xC0, 0xEC, 0x11}));
 
     BitVector full; // filling capacity after alignment: no terminator room, no pad bytes
     full.appendBits(0x7F, 7);
-    ASSERT_TRUE(encoder.terminateData(1, full).ok());
+    ASSERT_TRUE(encoder.terminateData(1, full).has_value());
     EXPECT_EQ(full.size(), 8);
     EXPECT_EQ(full.getBytes()[0], 0xFE);
 
     BitVector tooLong;
     tooLong.appendBits(0, 17);
     const auto refused = encoder.terminateData(2, tooLong);
-    ASSERT_FALSE(refused.ok());
+    ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error().methodName, "结束数据位");
     EXPECT_EQ(refused.error().message, "数据无法填充");
 }
@@ -120,17 +120,17 @@ TEST(CharCount, RefusesACountTooWideForItsField) {
     const QrEncoder encoder;
     BitVector bits;
     const auto refused = encoder.appendCharCount(256, 9, kByteMode, bits);
-    ASSERT_FALSE(refused.ok());
+    ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error().methodName, "追加长度信息");
     EXPECT_EQ(refused.error().message, "要添加信息过多");
-    ASSERT_TRUE(encoder.appendCharCount(256, 10, kByteMode, bits).ok());
+    ASSERT_TRUE(encoder.appendCharCount(256, 10, kByteMode, bits).has_value());
     EXPECT_EQ(bits.size(), 16);
 }
 
 TEST(Alphanumeric, ANonAlphanumericByteIsRefused) {
     BitVector bits;
     const auto refused = QrEncoder().appendAlphanumeric("AB a", bits);
-    ASSERT_FALSE(refused.ok());
+    ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error().methodName, "追加字母数字字节");
     EXPECT_EQ(refused.error().message, "无效值");
     EXPECT_EQ(QrEncoder::alphanumericCode(':'), 44);
@@ -142,7 +142,7 @@ TEST(Alphanumeric, ANonAlphanumericByteIsRefused) {
 TEST(Encode, FillsTheRecordAndTheMatrixOfTheChosenMask) {
     QrCode record;
     record.resetNumbers();
-    ASSERT_TRUE(QrEncoder().encode("https://example.com/item?id=1001", kLevelM, record).ok());
+    ASSERT_TRUE(QrEncoder().encode("https://example.com/item?id=1001", kLevelM, record).has_value());
     EXPECT_TRUE(record.isComplete());
     EXPECT_EQ(record.matrixWidth, 17 + 4 * record.version);
     EXPECT_GE(record.maskPattern, 0);

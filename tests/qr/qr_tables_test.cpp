@@ -55,16 +55,16 @@ TEST(VersionLookUps, ByNumberAndByDimension) {
     EXPECT_EQ(QrCode::versionByDimension(21).value().number, 1);
     EXPECT_EQ(QrCode::versionByDimension(177).value().number, 40);
     const auto notFourKPlusOne = QrCode::versionByDimension(22);
-    ASSERT_FALSE(notFourKPlusOne.ok());
+    ASSERT_FALSE(notFourKPlusOne.has_value());
     EXPECT_EQ(notFourKPlusOne.error().className, "二维码类");
     EXPECT_EQ(notFourKPlusOne.error().methodName, "取版本_通过维长度");
     EXPECT_EQ(notFourKPlusOne.error().message, "维长度不为4的位数加1。当前维数：22");
     const auto tooLarge = QrCode::versionByDimension(181);
-    ASSERT_FALSE(tooLarge.ok());
+    ASSERT_FALSE(tooLarge.has_value());
     EXPECT_EQ(tooLarge.error().methodName, "取版本_通过版本号");
     EXPECT_EQ(tooLarge.error().message, "版本号不在0到40之间。当前版本号：41");
     EXPECT_EQ(QrCode::versionByNumber(0).error().message, "版本号不在0到40之间。当前版本号：0");
-    EXPECT_FALSE(QrCode::versionByDimension(-3).ok());
+    EXPECT_FALSE(QrCode::versionByDimension(-3).has_value());
 }
 
 TEST(Modes, CountWidthsAndIndicators) {
@@ -98,13 +98,13 @@ TEST(QrCodeRecord, CompletenessAndModuleAt) {
     code.matrix.fillCells(255);
     EXPECT_EQ(code.matrix.data().size(), 441u);
     const auto bad = code.moduleAt(3, 4);
-    ASSERT_FALSE(bad.ok());
+    ASSERT_FALSE(bad.has_value());
     EXPECT_EQ(bad.error().className, "二维码类");
     EXPECT_EQ(bad.error().methodName, "矩阵取值");
     EXPECT_EQ(bad.error().message, "值异常，当前值为：255");
     code.matrix.set(3, 4, 1);
     EXPECT_EQ(code.moduleAt(3, 4).value(), 1);
-    EXPECT_FALSE(code.moduleAt(21, 0).ok());
+    EXPECT_FALSE(code.moduleAt(21, 0).has_value());
     EXPECT_FALSE(QrCode::maskInRange(8));
     EXPECT_TRUE(QrCode::maskInRange(0));
 }
@@ -113,9 +113,9 @@ TEST(ByteMatrixCells, SetCellsCopiesIntoTheTopLeftAndRefusesAnEmptyArray) {
     ByteMatrix matrix(3, 2);
     EXPECT_EQ(matrix.setCells({}).error().message, "不是矩阵");
     EXPECT_EQ(matrix.setCells({{}}).error().methodName, "置字节矩阵");
-    ASSERT_TRUE(matrix.setCells({{7, 8}}).ok());
+    ASSERT_TRUE(matrix.setCells({{7, 8}}).has_value());
     EXPECT_EQ(matrix.getCells(), (std::vector<std::vector<std::uint8_t>>{{7, 8, 0}, {0, 0, 0}}));
-    ASSERT_TRUE(matrix.setCells({{1, 1, 1, 1}, {2, 2, 2, 2}, {3, 3, 3, 3}}).ok()); // cut to the matrix
+    ASSERT_TRUE(matrix.setCells({{1, 1, 1, 1}, {2, 2, 2, 2}, {3, 3, 3, 3}}).has_value()); // cut to the matrix
     EXPECT_EQ(matrix.getCells(), (std::vector<std::vector<std::uint8_t>>{{1, 1, 1}, {2, 2, 2}}));
 }
 
