@@ -12,6 +12,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <utility>
 
 namespace qr {
 
@@ -107,8 +108,10 @@ QrImage CreateQrCode(std::string_view text, std::optional<std::string_view> leve
 
     // The symbol is made in a record of its own and replaces the shared one only when the whole call
     // succeeded, so a failed call leaves the module exactly as the last good one did. Only that update
-    // takes the lock: the encoding and the painting of calls on other threads go on meanwhile.
-    QrCode code;
+    // takes the lock: the encoding and the painting of calls on other threads go on meanwhile. The record
+    // is the thread's own and trades places with the shared one, so its matrix's storage is reused from
+    // call to call instead of allocated anew.
+    thread_local QrCode code;
     try {
         if (const auto encoded = EncodeToMatrix(text, *chosenLevel, code); !encoded)
             return fail(encoded.error());
@@ -123,7 +126,7 @@ QrImage CreateQrCode(std::string_view text, std::optional<std::string_view> leve
     const std::lock_guard lock(state.mutex);
     state.backgroundColour = background;
     state.foregroundColour = foreground;
-    state.sharedCode = std::move(code);
+    std::swap(state.sharedCode, code);
     return image;
 }
 

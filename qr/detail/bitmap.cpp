@@ -25,35 +25,79 @@ void putLittleEndian(std::uint8_t* target, std::uint32_t value, int bytes) {
         target[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-using Bgr = std::array<std::uint8_t, 3>;
+// Eight pixels of one colour (0x00BBGGRR, stored blue, green, red) and the first eight bytes again: a run of
+// pixels is filled eight bytes at a time from offsets 0, 8 and 16, the colours staying in step.
+using Stripe = std::array<std::uint8_t, 32>;
 
-// 0x00BBGGRR colours, stored blue, green, red.
-Bgr bgrOf(std::int32_t colour) {
+Stripe stripeOf(std::int32_t colour) {
     const auto value = static_cast<std::uint32_t>(colour);
-    return {static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
-            static_cast<std::uint8_t>(value)};
+    const std::array<std::uint8_t, 3> bgr{static_cast<std::uint8_t>(value >> 16),
+                                          static_cast<std::uint8_t>(value >> 8),
+                                          static_cast<std::uint8_t>(value)};
+    Stripe stripe;
+    for (std::size_t i = 0; i < stripe.size(); ++i)
+        stripe[i] = bgr[i % 3];
+    return stripe;
 }
 
-void paint(std::uint8_t* target, const Bgr& colour, int pixels) {
-    for (int i = 0; i < pixels; ++i, target += 3) {
-        target[0] = colour[0];
-        target[1] = colour[1];
-        target[2] = colour[2];
+// Fills `bytes` bytes (whole pixels) from a pixel boundary with the stripe's colour, writing up to seven
+// bytes more, which continue the same colour.
+void fillPixels(std::uint8_t* target, const Stripe& stripe, std::size_t bytes) {
+    for (std::size_t done = 0; done < bytes; done += 8)
+        std::memcpy(target + done, stripe.data() + done % 24, 8);
+}
+
+// Paints a row of modules of at most eight pixels each: every module is its colour's first `Stores` times
+// eight bytes, whose bytes past the module are painted over by the next one.
+template <int Stores>
+void paintSmallModules(std::uint8_t* target, const std::uint8_t* cells, int side, std::size_t moduleBytes,
+                       const Stripe& light, const Stripe& dark) {
+    for (int x = 0; x < side; ++x, target += moduleBytes) {
+        const std::uint8_t* colour =
+            (cells[x] & 1u) != 0 ? dark.data() : light.data(); // dark: lowest bit set
+        for (int store = 0; store < Stores; ++store)
+            std::memcpy(target + 8 * store, colour + 8 * store, 8);
     }
 }
 
-// One pixel, then doubling copies: a row of one colour without a pixel loop.
-void fillRow(std::uint8_t* row, const Bgr& colour, int pixels) {
-    if (pixels <= 0)
-        return;
-    paint(row, colour, 1);
-    const auto total = static_cast<std::size_t>(pixels) * 3;
-    for (std::size_t done = 3; done < total;) {
-        const std::size_t step = std::min(done, total - done);
-        std::memcpy(row + done, row, step);
-        done += step;
+void paintModules(std::uint8_t* target, const std::uint8_t* cells, int side, std::size_t moduleBytes,
+                  const Stripe& light, const Stripe& dark) {
+    switch ((moduleBytes + 7) / 8) {
+    case 1:
+        return paintSmallModules<1>(target, cells, side, moduleBytes, light, dark);
+    case 2:
+        return paintSmallModules<2>(target, cells, side, moduleBytes, light, dark);
+    case 3:
+        return paintSmallModules<3>(target, cells, side, moduleBytes, light, dark);
+    default:
+        for (int x = 0; x < side; ++x, target += moduleBytes)
+            fillPixels(target, (cells[x] & 1u) != 0 ? dark : light, moduleBytes);
     }
 }
+
+// One pixel row being made, with room for the bytes fillPixels writes past its end.
+class PixelRow {
+public:
+    explicit PixelRow(std::size_t stride) : m_stride(stride) {
+        if (stride + kSlack > m_fixed.size())
+            m_large.resize(stride + kSlack);
+        m_bytes = m_large.empty() ? m_fixed.data() : m_large.data();
+    }
+    PixelRow(const PixelRow&) = delete;
+    PixelRow& operator=(const PixelRow&) = delete;
+
+    std::uint8_t* bytes() { return m_bytes; }
+    const std::uint8_t* begin() const { return m_bytes; }
+    const std::uint8_t* end() const { return m_bytes + m_stride; }
+
+private:
+    static constexpr std::size_t kSlack = 8;
+    std::size_t m_stride;
+    std::array<std::uint8_t, 3 * 1024 + kSlack>
+        m_fixed; // rows up to 1,024 pixels, the channel pictures among them
+    std::vector<std::uint8_t> m_large;
+    std::uint8_t* m_bytes;
+};
 
 } // namespace
 
@@ -64,11 +108,12 @@ std::vector<std::uint8_t> MatrixToBitmap(std::span<const std::uint8_t> modules, 
     const int height = layout.height;
     const auto stride = static_cast<std::size_t>(bmpRowStride(width));
     const std::size_t fileSize = kBmpHeaderSize + stride * static_cast<std::size_t>(height);
-    // The picture is the only allocation: pixels are painted straight into it, a module row once and
-    // then copied for the other pixel rows of its scale. Row padding stays zero.
-    std::vector<std::uint8_t> file(fileSize, 0);
 
-    std::uint8_t* header = file.data();
+    // The picture is the only allocation, and every byte of it is written once: no row is cleared first.
+    std::vector<std::uint8_t> file;
+    file.reserve(fileSize);
+    file.resize(kBmpHeaderSize);
+    std::uint8_t* const header = file.data();
     header[0] = 'B';
     header[1] = 'M';
     putLittleEndian(header + 2, static_cast<std::uint32_t>(fileSize), 4);
@@ -78,44 +123,40 @@ std::vector<std::uint8_t> MatrixToBitmap(std::span<const std::uint8_t> modules, 
     putLittleEndian(header + 22, static_cast<std::uint32_t>(height), 4); // positive: rows bottom-up
     putLittleEndian(header + 26, 1, 2);
     putLittleEndian(header + 28, 24, 2);
-    if (height == 0)
-        return file;
 
-    std::uint8_t* const pixels = file.data() + kBmpHeaderSize;
-    const auto rowAt = [&](int y) { return pixels + stride * static_cast<std::size_t>(height - 1 - y); };
-    const auto rowBytes = static_cast<std::size_t>(width) * 3;
+    const Stripe light = stripeOf(background);
+    const Stripe dark = stripeOf(foreground);
+    const std::size_t pixelBytes = 3 * static_cast<std::size_t>(width);
+    const std::size_t moduleBytes = 3 * static_cast<std::size_t>(layout.scale);
+    const std::size_t symbolStart = 3 * static_cast<std::size_t>(layout.left);
+    const std::size_t symbolEnd = symbolStart + moduleBytes * static_cast<std::size_t>(side);
+    PixelRow row(stride);
+    const auto clearPadding = [&] {
+        std::fill(row.bytes() + pixelBytes, row.bytes() + stride, std::uint8_t{0});
+    };
+    fillPixels(row.bytes(), light, pixelBytes);
+    clearPadding();
 
-    const Bgr dark = bgrOf(foreground);
-
-    // The top pixel row lies in the margin (the layout keeps two modules free around the symbol), so it is
-    // painted first and is the background every other row starts from.
-    const std::uint8_t* const plain = rowAt(0);
-    fillRow(rowAt(0), bgrOf(background), width);
-    const int symbolBottom = layout.top + side * layout.scale;
-    for (int y = 1; y < height; ++y) {
-        std::uint8_t* row = rowAt(y);
-        if (y < layout.top || y >= symbolBottom) {
-            std::memcpy(row, plain, rowBytes);
-            continue;
-        }
-        if ((y - layout.top) % layout.scale != 0) {
-            std::memcpy(row, rowAt(y - 1), rowBytes);
-            continue;
-        }
-        std::memcpy(row, plain, rowBytes);
-        const std::uint8_t* moduleRow =
-            modules.data() + static_cast<std::size_t>((y - layout.top) / layout.scale) * side;
-        for (int x = 0; x < side;) {
-            if ((moduleRow[x] & 1) == 0) {
-                ++x;
-                continue;
+    // The symbol lies inside the picture with a margin (ScaleToPixels): a pixel row is made again only where
+    // the module row changes, and each stored row is a copy of the one being made. Rows go bottom-up.
+    int shown = -1; // the module row the pixel row holds, -1 for the margin
+    for (int y = height - 1; y >= 0; --y) {
+        const int moduleRow =
+            y >= layout.top && y < layout.top + side * layout.scale ? (y - layout.top) / layout.scale : -1;
+        if (moduleRow != shown) {
+            if (moduleRow < 0) {
+                fillPixels(row.bytes() + symbolStart, light, symbolEnd - symbolStart);
+            } else {
+                const std::uint8_t* cells =
+                    modules.data() + static_cast<std::size_t>(moduleRow) * static_cast<std::size_t>(side);
+                paintModules(row.bytes() + symbolStart, cells, side, moduleBytes, light, dark);
+                // The bytes written past the last module belong to the margin.
+                fillPixels(row.bytes() + symbolEnd, light, 3);
             }
-            const int runStart = x;
-            while (x < side && (moduleRow[x] & 1) != 0)
-                ++x;
-            paint(row + 3 * static_cast<std::size_t>(layout.left + runStart * layout.scale), dark,
-                  (x - runStart) * layout.scale);
+            clearPadding();
+            shown = moduleRow;
         }
+        file.insert(file.end(), row.begin(), row.end());
     }
     return file;
 }

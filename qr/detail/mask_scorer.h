@@ -1,47 +1,34 @@
 #pragma once
 
-#include "qr/detail/byte_matrix.h"
+#include "qr/detail/bit_rows.h"
 
-#include <array>
-#include <cstdint>
-#include <vector>
+#include <span>
 
 namespace qr::detail {
 
-/// The four penalty rules of MaskHelper computed on rows and columns held as bit sets, 64 modules
-/// to a word, for the eight candidates of one symbol. It gives exactly MaskHelper's totals.
-class MaskScorer {
-public:
-    static constexpr int kWords = 3; // 177 modules per line at most
-    using Line = std::array<std::uint64_t, kWords>;
+/// The points of the four penalty rules for one symbol.
+struct Penalties {
+    int runs = 0;
+    int blocks = 0;
+    int finderLike = 0;
+    int balance = 0;
 
-    /// Takes the symbol built without a mask and the cells the data fills (1 where it does).
-    /// Format-information cells are set per mask with setFormatCell.
-    MaskScorer(const ByteMatrix& unmasked, const ByteMatrix& dataCells);
-
-    /// Makes the candidate for a mask: the unmasked symbol with the mask's data cells inverted.
-    void applyMask(int mask);
-    /// Sets one module of the current candidate (the format information differs per mask).
-    void setModule(int x, int y, int value);
-    /// MaskHelper::penaltyRuns + penaltyBlocks + penaltyFinderLike + penaltyBalance of the candidate.
-    int penalty() const;
-
-    /// The rules one at a time, for tests that compare them with MaskHelper's.
-    int penaltyRuns() const;
-    int penaltyBlocks() const;
-    int penaltyFinderLike() const;
-    int penaltyBalance() const;
-
-    /// Bit sets of a whole matrix, for those tests.
-    static MaskScorer fromMatrix(const ByteMatrix& matrix);
-
-private:
-    MaskScorer() = default;
-
-    int m_size = 0;
-    std::vector<Line> m_baseRows, m_baseColumns; // unmasked symbol
-    std::vector<Line> m_dataRows, m_dataColumns; // cells the data fills
-    std::vector<Line> m_rows, m_columns;         // current candidate
+    /// Added up in the order QrEncoder::maskPenalty adds them.
+    int total() const { return runs + blocks + finderLike + balance; }
+    bool operator==(const Penalties&) const = default;
 };
+
+/// How the scorer counts set bits: with portable shifts and adds, or with the processor's population-count
+/// instruction where it has one. Both give the same points.
+enum class BitCounting { Portable, Instruction };
+
+/// The ways this processor can count, the portable one first.
+std::span<const BitCounting> availableBitCountings();
+/// The fastest way this processor can count.
+BitCounting fastestBitCounting();
+
+/// MaskHelper's four rules on a symbol held as bit rows, both directions read from the rows alone (a run
+/// down a column is the same bit in consecutive rows): exactly MaskHelper's points.
+Penalties scorePenalties(const BitRows& symbol, BitCounting counting);
 
 } // namespace qr::detail

@@ -76,9 +76,15 @@ constexpr bool centresAreConsistent() {
 }
 static_assert(centresAreConsistent(), "alignment centres disagree with the symbol geometry");
 
-constexpr std::uint32_t kFormatGenerator = 0x537;
-constexpr std::uint32_t kFormatMask = 0x5412;
-constexpr std::uint32_t kVersionGenerator = 0x1F25;
+// The format words of every mask for each value of a level's two format bits.
+constexpr auto kFormatWords = [] {
+    std::array<std::array<std::uint32_t, 8>, 4> words{};
+    for (int bits = 0; bits < 4; ++bits) {
+        for (int mask = 0; mask < 8; ++mask)
+            words[bits][mask] = MatrixBuilder::formatWord(EcLevel{0, bits, ""}, mask);
+    }
+    return words;
+}();
 
 std::string occupied(int i, int x0, int y0) {
     return "矩阵当前操作位数据不为空。i：" + to_string(i) + "；x：" + to_string(x0) + "；y：" + to_string(y0);
@@ -248,14 +254,24 @@ std::expected<void, ErrorReport> MatrixBuilder::formatInfoBits(const EcLevel& le
     return {};
 }
 
+std::expected<std::uint32_t, ErrorReport> MatrixBuilder::checkedFormatWord(const EcLevel& level, int mask) {
+    if (!QrCode::maskInRange(mask))
+        return fault(kClassName, "标记类型信息位", "掩图无效");
+    if (level.formatBits >= 0 && level.formatBits < 4)
+        return kFormatWords[static_cast<std::size_t>(level.formatBits)][static_cast<std::size_t>(mask)];
+    return formatWord(level, mask);
+}
+
 std::expected<std::array<MatrixBuilder::Module, 30>, ErrorReport>
 MatrixBuilder::formatInfoModules(const EcLevel& level, int mask, int n) const {
-    BitVector bits;
-    if (auto built = formatInfoBits(level, mask, bits); !built)
-        return std::unexpected(built.error());
+    // The word formatInfoBits builds, taken without a bit vector.
+    const auto checked = checkedFormatWord(level, mask);
+    if (!checked)
+        return std::unexpected(checked.error());
+    const std::uint32_t word = *checked;
     std::array<Module, 30> modules;
     for (int i = 0; i < 15; ++i) {
-        const auto bit = static_cast<std::uint8_t>(bits.bitUnchecked(14 - i)); // bit 0 of the word first
+        const auto bit = static_cast<std::uint8_t>((word >> i) & 1u); // bit 0 of the word first
         modules[2 * i] = Module{kFormatInfoCoordinates[i][0], kFormatInfoCoordinates[i][1], bit};
         modules[2 * i + 1] = i < 8 ? Module{n - 1 - i, 8, bit} : Module{8, n - 7 + (i - 8), bit};
     }

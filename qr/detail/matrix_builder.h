@@ -86,6 +86,17 @@ public:
             value ^= generator << (bitLength(value) - degree);
         return value;
     }
+    static constexpr std::uint32_t kFormatGenerator = 0x537;
+    static constexpr std::uint32_t kFormatMask = 0x5412;
+    static constexpr std::uint32_t kVersionGenerator = 0x1F25;
+    /// The 15 format-information bits formatInfoBits appends for a level and a mask (0-7), as one word whose
+    /// highest bit comes first.
+    static constexpr std::uint32_t formatWord(const EcLevel& level, int mask) {
+        const auto typeInfo = static_cast<std::uint32_t>((level.formatBits << 3) | mask);
+        return ((typeInfo << 10) | bchRemainder(typeInfo, kFormatGenerator)) ^ kFormatMask;
+    }
+    /// formatWord for a mask checked to be 0-7, as formatInfoBits checks it.
+    static std::expected<std::uint32_t, ErrorReport> checkedFormatWord(const EcLevel& level, int mask);
     std::expected<void, ErrorReport> formatInfoBits(const EcLevel& level, int mask, BitVector& bits) const;
     std::expected<void, ErrorReport> insertFormatInfo(const EcLevel& level, int mask,
                                                       ByteMatrix& matrix) const;
@@ -108,5 +119,7 @@ public:
 
 static_assert(MatrixBuilder::bchRemainder(0, 0x537) == 0);
 static_assert(MatrixBuilder::bchRemainder(7, 0x1F25) == 0xC94); // version 7's information is 0x07C94
+static_assert(MatrixBuilder::formatWord(kLevelM, 0) == 0b101010000010010);
+static_assert(MatrixBuilder::formatWord(kLevelL, 0) == 0b111011111000100);
 
 } // namespace qr::detail

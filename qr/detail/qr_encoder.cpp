@@ -13,44 +13,57 @@ constexpr std::size_t kMoreThanAnySymbolHolds = 8000;
 
 std::expected<void, ErrorReport> QrEncoder::encode(std::string_view content, const EcLevel& level,
                                                    QrCode& record) const {
-    if (content.size() > kMoreThanAnySymbolHolds)
-        return fault(kClassName, "初始化二维码", "");
-    const QrMode mode = pickMode(content);
-    BitVector dataBits;
-    if (auto appended = appendData(content, mode, dataBits); !appended)
-        return appended;
-    if (auto chosen = initSymbol(dataBits.sizeInBytes(), level, mode, record); !chosen)
-        return chosen;
-
-    BitVector header;
-    appendModeIndicator(mode, header);
-    const int count = mode.sameAs(kByteMode) ? dataBits.sizeInBytes() : static_cast<int>(content.size());
-    if (auto counted = appendCharCount(count, record.version, mode, header); !counted)
-        return counted;
-    BitVectorHolder holder;
-    holder.setHeld(std::move(header));
-    holder.appendToHeld(dataBits);
-    BitVector stream = holder.getHeld();
-    if (auto terminated = terminateData(record.dataBytes, stream); !terminated)
-        return terminated;
-
-    BitVector codewords;
-    if (auto interleaved =
-            interleaveEcBytes(stream, record.totalBytes, record.dataBytes, record.rsBlocks, codewords);
+    // The whole symbol is made in stores on the stack and in the record's own matrix.
+    CodewordWriter stream;
+    if (auto encoded = encodeData(content, level, record, stream); !encoded)
+        return encoded;
+    std::array<std::uint8_t, kLargestSymbolCodewords> store;
+    const std::span<std::uint8_t> codewords =
+        std::span(store).first(static_cast<std::size_t>(record.totalBytes));
+    if (auto interleaved = interleaveEcBytes(stream.bytes(), record.totalBytes, record.dataBytes,
+                                             record.rsBlocks, codewords);
         !interleaved)
         return interleaved;
-
-    ByteMatrix matrix(record.matrixWidth, record.matrixWidth);
-    const auto mask = chooseMask(codewords, record.ecLevel, record.version, matrix);
+    // chooseMask leaves the matrix exactly as buildSymbol makes it with the chosen mask, so it is not built
+    // again.
+    const auto mask = chooseMask(codewords, 8 * record.totalBytes, record.ecLevel, record.version,
+                                 record.matrix, fastestBitCounting());
     if (!mask)
         return std::unexpected(mask.error());
     record.maskPattern = *mask;
-    // chooseMask leaves the matrix exactly as buildSymbol makes it with the chosen mask, so it is not built
-    // again.
-    record.matrix = std::move(matrix);
     if (!record.isComplete())
         return fault(kClassName, "编码", "无效的二维码");
     return {};
+}
+
+std::expected<void, ErrorReport> QrEncoder::encodeData(std::string_view content, const EcLevel& level,
+                                                       QrCode& record, CodewordWriter& stream) const {
+    if (content.size() > kMoreThanAnySymbolHolds)
+        return fault(kClassName, "初始化二维码", "");
+    const QrMode mode = pickMode(content);
+    // The version depends on the size of the data bits, which the mode and the length give, so the header
+    // is written before the data and the data straight after it, with no copy.
+    const int dataBytes = (dataBitCount(mode, content.size()) + 7) >> 3;
+    if (auto chosen = initSymbol(dataBytes, level, mode, record); !chosen)
+        return chosen;
+    appendModeIndicator(mode, stream);
+    const int count = mode.sameAs(kByteMode) ? dataBytes : static_cast<int>(content.size());
+    if (auto counted = appendCharCount(count, record.version, mode, stream); !counted)
+        return counted;
+    if (auto appended = appendData(content, mode, stream); !appended)
+        return appended;
+    return terminateData(record.dataBytes, stream);
+}
+
+int QrEncoder::dataBitCount(const QrMode& mode, std::size_t length) {
+    const auto characters = static_cast<int>(length);
+    if (mode.sameAs(kNumericMode)) {
+        const int rest = characters % 3;
+        return 10 * (characters / 3) + (rest == 2 ? 7 : rest == 1 ? 4 : 0);
+    }
+    if (mode.sameAs(kAlphanumericMode))
+        return 11 * (characters / 2) + 6 * (characters % 2);
+    return 8 * characters;
 }
 
 QrMode QrEncoder::pickMode(std::string_view content) const {
@@ -73,8 +86,9 @@ QrMode QrEncoder::pickMode(std::string_view content) const {
     return kByteMode;
 }
 
+template <class Bits>
 std::expected<void, ErrorReport> QrEncoder::appendData(std::string_view content, const QrMode& mode,
-                                                       BitVector& bits) const {
+                                                       Bits& bits) const {
     if (mode.sameAs(kNumericMode)) {
         appendNumeric(content, bits);
         return {};
@@ -85,7 +99,7 @@ std::expected<void, ErrorReport> QrEncoder::appendData(std::string_view content,
     return {};
 }
 
-void QrEncoder::appendNumeric(std::string_view content, BitVector& bits) const {
+template <class Bits> void QrEncoder::appendNumeric(std::string_view content, Bits& bits) const {
     const auto digit = [&](std::size_t index) { return static_cast<std::uint32_t>(content[index] - '0'); };
     std::size_t index = 0;
     for (; index + 3 <= content.size(); index += 3) {
@@ -98,8 +112,8 @@ void QrEncoder::appendNumeric(std::string_view content, BitVector& bits) const {
     }
 }
 
-std::expected<void, ErrorReport> QrEncoder::appendAlphanumeric(std::string_view content,
-                                                               BitVector& bits) const {
+template <class Bits>
+std::expected<void, ErrorReport> QrEncoder::appendAlphanumeric(std::string_view content, Bits& bits) const {
     const auto code = [&](std::size_t index) {
         return alphanumericCode(static_cast<unsigned char>(content[index]));
     };
@@ -119,7 +133,7 @@ std::expected<void, ErrorReport> QrEncoder::appendAlphanumeric(std::string_view 
     return {};
 }
 
-void QrEncoder::appendByteMode(std::string_view content, BitVector& bits) const {
+template <class Bits> void QrEncoder::appendByteMode(std::string_view content, Bits& bits) const {
     for (char byte : content)
         bits.appendBits(static_cast<unsigned char>(byte), 8);
 }
@@ -147,12 +161,13 @@ std::expected<void, ErrorReport> QrEncoder::initSymbol(int dataByteCount, const 
     return fault(kClassName, "初始化二维码", "");
 }
 
-void QrEncoder::appendModeIndicator(const QrMode& mode, BitVector& bits) const {
+template <class Bits> void QrEncoder::appendModeIndicator(const QrMode& mode, Bits& bits) const {
     bits.appendBits(static_cast<std::uint32_t>(mode.indicator), 4);
 }
 
+template <class Bits>
 std::expected<void, ErrorReport> QrEncoder::appendCharCount(int count, int version, const QrMode& mode,
-                                                            BitVector& bits) const {
+                                                            Bits& bits) const {
     const int width = mode.countBits(version);
     if (count < 0 || static_cast<long long>(count) > (1LL << width) - 1) {
         return fault(kClassName, "追加长度信息", "要添加信息过多");
@@ -161,7 +176,8 @@ std::expected<void, ErrorReport> QrEncoder::appendCharCount(int count, int versi
     return {};
 }
 
-std::expected<void, ErrorReport> QrEncoder::terminateData(int dataCodewords, BitVector& bits) const {
+template <class Bits>
+std::expected<void, ErrorReport> QrEncoder::terminateData(int dataCodewords, Bits& bits) const {
     const int capacity = 8 * dataCodewords;
     if (bits.size() > capacity)
         return fault(kClassName, "结束数据位", "数据无法填充");
@@ -178,5 +194,17 @@ std::expected<void, ErrorReport> QrEncoder::terminateData(int dataCodewords, Bit
         return fault(kClassName, "结束数据位", "位长度不等于容量");
     return {};
 }
+
+// encode writes the data codewords with CodewordWriter; the same steps also write to a BitVector, the
+// module's bit sequence.
+template std::expected<void, ErrorReport> QrEncoder::appendData(std::string_view, const QrMode&,
+                                                                BitVector&) const;
+template void QrEncoder::appendNumeric(std::string_view, BitVector&) const;
+template std::expected<void, ErrorReport> QrEncoder::appendAlphanumeric(std::string_view, BitVector&) const;
+template void QrEncoder::appendByteMode(std::string_view, BitVector&) const;
+template void QrEncoder::appendModeIndicator(const QrMode&, BitVector&) const;
+template std::expected<void, ErrorReport> QrEncoder::appendCharCount(int, int, const QrMode&,
+                                                                     BitVector&) const;
+template std::expected<void, ErrorReport> QrEncoder::terminateData(int, BitVector&) const;
 
 } // namespace qr::detail

@@ -6,6 +6,31 @@
 
 namespace qr::detail {
 
+namespace {
+
+// The EC codewords of every block, one block after another: on the stack for any QR symbol, in a
+// vector only for block sizes no version has.
+class EcStore {
+public:
+    explicit EcStore(std::size_t size) {
+        if (size > m_fixed.size())
+            m_large.resize(size);
+        m_bytes = m_large.empty() ? std::span(m_fixed).first(size) : std::span(m_large);
+    }
+    EcStore(const EcStore&) = delete;
+    EcStore& operator=(const EcStore&) = delete;
+    std::span<std::uint8_t> block(std::size_t index, std::size_t ecPerBlock) {
+        return m_bytes.subspan(index * ecPerBlock, ecPerBlock);
+    }
+
+private:
+    std::array<std::uint8_t, kLargestSymbolCodewords> m_fixed;
+    std::vector<std::uint8_t> m_large;
+    std::span<std::uint8_t> m_bytes;
+};
+
+} // namespace
+
 std::expected<BlockByteCounts, ErrorReport> QrEncoder::blockByteCounts(int totalCodewords, int dataCodewords,
                                                                        int blockCount, int block) const {
     if (blockCount <= 0 || block < 0 || block >= blockCount) {
@@ -22,14 +47,13 @@ std::expected<BlockByteCounts, ErrorReport> QrEncoder::blockByteCounts(int total
 }
 
 std::expected<ByteList, ErrorReport> QrEncoder::ecBytesForBlock(const ByteList& data, int ecCount) const {
-    if (ecCount < 0)
+    if (ecCount <= 0)
         return fault(ReedSolomonEncoder::kClassName, "编码", "没有容错字节");
-    std::vector<int> codewords(static_cast<std::size_t>(data.size()) + static_cast<std::size_t>(ecCount), 0);
-    std::copy(data.bytes.begin(), data.bytes.end(), codewords.begin());
-    if (auto encoded = sharedReedSolomonEncoder().encode(codewords, ecCount); !encoded)
-        return std::unexpected(encoded.error());
     ByteList ec;
-    ec.bytes.assign(codewords.begin() + data.size(), codewords.end());
+    ec.bytes.assign(static_cast<std::size_t>(ecCount), 0);
+    if (auto encoded = sharedReedSolomonEncoder().encode(std::span<const std::uint8_t>(data.bytes), ec.bytes);
+        !encoded)
+        return std::unexpected(encoded.error());
     return ec;
 }
 
@@ -38,45 +62,77 @@ std::expected<void, ErrorReport> QrEncoder::interleaveEcBytes(const BitVector& b
                                                               BitVector& result) const {
     if (dataCodewords != bits.sizeInBytes())
         return fault(kClassName, "交错容错字节", "位数和数据字节数不匹配");
-    std::vector<RsBlock> blocks;
-    blocks.reserve(static_cast<std::size_t>(std::max(blockCount, 0)));
+    std::vector<std::uint8_t> codewords(static_cast<std::size_t>(std::max(totalCodewords, 0)));
+    const auto data = std::span(bits.store()).first(static_cast<std::size_t>(dataCodewords));
+    if (auto interleaved = interleaveEcBytes(data, totalCodewords, dataCodewords, blockCount, codewords);
+        !interleaved)
+        return interleaved;
+    for (const std::uint8_t codeword : codewords)
+        result.appendBits(codeword, 8);
+    return {};
+}
+
+std::expected<void, ErrorReport> QrEncoder::interleaveEcBytes(std::span<const std::uint8_t> data,
+                                                              int totalCodewords, int dataCodewords,
+                                                              int blockCount,
+                                                              std::span<std::uint8_t> codewords) const {
+    if (dataCodewords != static_cast<int>(data.size()))
+        return fault(kClassName, "交错容错字节", "位数和数据字节数不匹配");
+    if (blockCount <= 0) {
+        // No block takes data codewords, and none go out.
+        if (dataCodewords != 0)
+            return fault(kClassName, "交错容错字节", "数据字节数写偏移量不匹配");
+        if (totalCodewords != 0)
+            return fault(kClassName, "交错容错字节", "交错出错");
+        return {};
+    }
+    // Every block has the same number of EC codewords (blockByteCounts); the first block tells it.
+    const auto first = blockByteCounts(totalCodewords, dataCodewords, blockCount, 0);
+    if (!first)
+        return std::unexpected(first.error());
+    const auto ecPerBlock = static_cast<std::size_t>(std::max(first->ecBytes, 0));
+    EcStore ec(ecPerBlock * static_cast<std::size_t>(blockCount));
+
     int offset = 0;
-    int maxData = 0;
-    int maxEc = 0;
-    const std::vector<std::uint8_t>& store = bits.store();
     for (int block = 0; block < blockCount; ++block) {
         const auto counts = blockByteCounts(totalCodewords, dataCodewords, blockCount, block);
         if (!counts)
             return std::unexpected(counts.error());
-        if (counts->dataBytes < 0 || offset + counts->dataBytes > dataCodewords) {
+        if (counts->dataBytes < 0 || offset + counts->dataBytes > dataCodewords)
             return fault(kClassName, "交错容错字节", "数据字节数写偏移量不匹配");
-        }
-        ByteList data;
-        data.bytes.assign(store.begin() + offset, store.begin() + offset + counts->dataBytes);
-        auto ec = ecBytesForBlock(data, counts->ecBytes);
-        if (!ec)
-            return std::unexpected(ec.error());
-        maxData = std::max(maxData, data.size());
-        maxEc = std::max(maxEc, ec->size());
+        const auto blockData =
+            data.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(counts->dataBytes));
+        if (auto encoded = sharedReedSolomonEncoder().encode(
+                blockData, ec.block(static_cast<std::size_t>(block), ecPerBlock));
+            !encoded)
+            return std::unexpected(encoded.error());
         offset += counts->dataBytes;
-        blocks.push_back(RsBlock{std::move(data), std::move(*ec)});
     }
     if (offset != dataCodewords)
         return fault(kClassName, "交错容错字节", "数据字节数写偏移量不匹配");
-    for (int position = 1; position <= maxData; ++position) {
-        for (const RsBlock& block : blocks) {
-            if (position <= block.data.size())
-                result.appendBits(static_cast<std::uint32_t>(block.data.at(position)), 8);
-        }
-    }
-    for (int position = 1; position <= maxEc; ++position) {
-        for (const RsBlock& block : blocks) {
-            if (position <= block.ec.size())
-                result.appendBits(static_cast<std::uint32_t>(block.ec.at(position)), 8);
-        }
-    }
-    if (totalCodewords != result.sizeInBytes())
+    const auto blocks = static_cast<std::size_t>(blockCount);
+    if (static_cast<std::size_t>(dataCodewords) + ecPerBlock * blocks !=
+            static_cast<std::size_t>(totalCodewords) ||
+        codewords.size() < static_cast<std::size_t>(totalCodewords))
         return fault(kClassName, "交错容错字节", "交错出错");
+
+    // The i-th codeword of every block that has one goes out in block order. Blocks come short first and
+    // a long block has one data codeword more, so data codeword i < shortData of block k lands at
+    // i * blocks + k and the last one of the j-th long block at shortData * blocks + j; the EC codewords
+    // follow the data in the same way.
+    const auto shortData = static_cast<std::size_t>(first->dataBytes);
+    const std::size_t firstLong = blocks - (static_cast<std::size_t>(dataCodewords) - shortData * blocks);
+    std::size_t start = 0;
+    for (std::size_t block = 0; block < blocks; ++block) {
+        for (std::size_t i = 0; i < shortData; ++i)
+            codewords[i * blocks + block] = data[start + i];
+        start += shortData;
+        if (block >= firstLong)
+            codewords[shortData * blocks + (block - firstLong)] = data[start++];
+        const auto blockEc = ec.block(block, ecPerBlock);
+        for (std::size_t i = 0; i < ecPerBlock; ++i)
+            codewords[static_cast<std::size_t>(dataCodewords) + i * blocks + block] = blockEc[i];
+    }
     return {};
 }
 

@@ -3,7 +3,6 @@
 #include "qr/detail/gf256.h"
 #include "qr/detail/report.h"
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -26,20 +25,28 @@ public:
     std::expected<void, ErrorReport> encode(std::span<int> codewords, int ecCount);
     /// The same for callers that share one encoder: generators up to the cached degree are only read.
     std::expected<void, ErrorReport> encode(std::span<int> codewords, int ecCount) const;
+    /// The EC codewords of `data`, as many as `ec` holds, for callers that keep codewords as bytes.
+    std::expected<void, ErrorReport> encode(std::span<const std::uint8_t> data,
+                                            std::span<std::uint8_t> ec) const;
     int cachedDegrees() const { return static_cast<int>(m_generators.size()); }
 
 private:
-    explicit ReedSolomonEncoder(const GF256& field);
-    std::expected<void, ErrorReport> encodeWith(const GFP& generator, std::span<int> codewords,
-                                                int ecCount) const;
-    static GFP nextGenerator(const GF256& field, const GFP& previous, int degree);
+    /// g(x) times every field element: row f holds the n coefficients after the leading 1 of f * g(x), eight
+    /// to a word with the first in the lowest byte. Dividing then costs one row per data codeword.
+    struct Products {
+        int words = 0;
+        std::vector<std::uint64_t> rows; // 256 rows of `words` words
+    };
 
-    // a^i for a sum i of two logs (0 ... 508) without reducing i modulo 255; from kZeroLog on, 0, so a
-    // zero coefficient given that log multiplies to 0 without a branch.
-    static constexpr int kZeroLog = 510;
-    std::array<std::uint8_t, 1024> m_power{};
+    explicit ReedSolomonEncoder(const GF256& field);
+    static GFP nextGenerator(const GF256& field, const GFP& previous, int degree);
+    Products productsOf(const GFP& generator) const;
+    static void divide(std::span<const std::uint8_t> data, const Products& products,
+                       std::span<std::uint8_t> ec);
+
     const GF256* m_field;
     std::vector<GFP> m_generators;
+    std::vector<Products> m_products; // of each cached generator
 };
 
 /// The encoder over the module-wide field with every generator a QR symbol uses already built.

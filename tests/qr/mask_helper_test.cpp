@@ -95,17 +95,20 @@ ByteMatrix randomMatrix(int side, unsigned seed, int darkPercent) {
 
 class BitSetScoring : public testing::TestWithParam<int> {};
 
-TEST_P(BitSetScoring, GivesMaskHelpersTotalsRuleByRule) {
+TEST_P(BitSetScoring, GivesMaskHelpersPointsRuleByRuleWithEveryWayOfCounting) {
     const int side = GetParam();
-    for (unsigned seed = 0; seed < 6; ++seed) {
-        // Sparse and dense matrices have long runs and many finder-like patterns; balanced ones few.
-        const ByteMatrix matrix = randomMatrix(side, seed, static_cast<int>(15 + 14 * seed));
-        const MaskScorer scorer = MaskScorer::fromMatrix(matrix);
-        EXPECT_EQ(scorer.penaltyRuns(), MaskHelper::penaltyRuns(matrix)) << seed;
-        EXPECT_EQ(scorer.penaltyBlocks(), MaskHelper::penaltyBlocks(matrix)) << seed;
-        EXPECT_EQ(scorer.penaltyFinderLike(), MaskHelper::penaltyFinderLike(matrix)) << seed;
-        EXPECT_EQ(scorer.penaltyBalance(), MaskHelper::penaltyBalance(matrix)) << seed;
-        EXPECT_EQ(scorer.penalty(), QrEncoder::maskPenalty(matrix)) << seed;
+    for (const BitCounting counting : availableBitCountings()) {
+        for (unsigned seed = 0; seed < 6; ++seed) {
+            SCOPED_TRACE(testing::Message() << "counting " << static_cast<int>(counting) << " seed " << seed);
+            // Sparse and dense matrices have long runs and many finder-like patterns; balanced ones few.
+            const ByteMatrix matrix = randomMatrix(side, seed, static_cast<int>(15 + 14 * seed));
+            const Penalties penalties = scorePenalties(packRows(matrix), counting);
+            EXPECT_EQ(penalties.runs, MaskHelper::penaltyRuns(matrix));
+            EXPECT_EQ(penalties.blocks, MaskHelper::penaltyBlocks(matrix));
+            EXPECT_EQ(penalties.finderLike, MaskHelper::penaltyFinderLike(matrix));
+            EXPECT_EQ(penalties.balance, MaskHelper::penaltyBalance(matrix));
+            EXPECT_EQ(penalties.total(), QrEncoder::maskPenalty(matrix));
+        }
     }
 }
 
