@@ -52,9 +52,14 @@ void fillPixels(std::uint8_t* target, const Stripe& stripe, std::size_t bytes) {
 template <int Stores>
 void paintSmallModules(std::uint8_t* target, const std::uint8_t* cells, int side, std::size_t moduleBytes,
                        const Stripe& light, const Stripe& dark) {
+    // The colour is picked by address, not by a branch: modules are as good as random, and a mispredicted
+    // branch per module would cost more than painting it.
+    std::array<std::uint8_t, 2 * sizeof(Stripe)> colours;
+    std::memcpy(colours.data(), light.data(), sizeof(Stripe));
+    std::memcpy(colours.data() + sizeof(Stripe), dark.data(), sizeof(Stripe));
     for (int x = 0; x < side; ++x, target += moduleBytes) {
         const std::uint8_t* colour =
-            (cells[x] & 1u) != 0 ? dark.data() : light.data(); // dark: lowest bit set
+            colours.data() + sizeof(Stripe) * (cells[x] & 1u); // dark: lowest bit set
         for (int store = 0; store < Stores; ++store)
             std::memcpy(target + 8 * store, colour + 8 * store, 8);
     }
