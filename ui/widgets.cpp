@@ -1,9 +1,13 @@
 #include "ui/widgets.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
 
 #include <algorithm>
 #include <type_traits>
@@ -29,6 +33,28 @@ protected:
 private:
     QLineEdit* m_box;
     QString m_onlyWhile;
+};
+
+class PressOnEnter : public QObject {
+public:
+    PressOnEnter(QWidget* box, QAbstractButton* button) : QObject(box), m_box(box), m_button(button) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != m_box || event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (!enter || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        if (m_button && m_button->isEnabled())
+            m_button->click();
+        return true;
+    }
+
+private:
+    QWidget* m_box;
+    QPointer<QAbstractButton> m_button;
 };
 
 } // namespace
@@ -60,6 +86,35 @@ QString limitedText(std::string_view text, qsizetype limit) {
     return cutText(text, limit).first;
 }
 
+ShownText shownText(std::string_view text, qsizetype maxCharacters, qsizetype maxLineCharacters) {
+    auto [whole, cut] = cutText(text, maxCharacters);
+    // A line is laid out as a whole, so one long line stalls the window as much as a long text.
+    QString shown;
+    shown.reserve(whole.size());
+    for (qsizetype start = 0;;) {
+        qsizetype end = whole.indexOf(u'\n', start);
+        const bool last = end < 0;
+        if (last)
+            end = whole.size();
+        const QStringView line = QStringView(whole).mid(start, end - start);
+        if (line.size() > maxLineCharacters) {
+            qsizetype keep = std::max<qsizetype>(maxLineCharacters - 1, 0);
+            if (keep > 0 && line[keep - 1].isHighSurrogate())
+                --keep;
+            shown += line.left(keep);
+            shown += QChar(0x2026); // …
+            cut = true;
+        } else {
+            shown += line;
+        }
+        if (last)
+            break;
+        shown += u'\n';
+        start = end + 1;
+    }
+    return {shown, cut};
+}
+
 QString elidedText(std::string_view text, qsizetype limit) {
     auto [shown, cut] = cutText(text, limit);
     if (cut)
@@ -87,6 +142,16 @@ std::filesystem::path toPath(const QString& path) {
 
 void clearOnPress(QLineEdit* box, const QString& onlyWhileText) {
     box->installEventFilter(new ClearOnPress(box, onlyWhileText));
+}
+
+void pressOnEnter(QWidget* box, QAbstractButton* button) {
+    box->installEventFilter(new PressOnEnter(box, button));
+}
+
+void makeResultBox(QPlainTextEdit* box) {
+    box->setReadOnly(true);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box->setTabChangesFocus(true);
 }
 
 } // namespace ui

@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <string_view>
 
+class QAbstractButton;
 class QLineEdit;
+class QPlainTextEdit;
+class QWidget;
 
 namespace ui {
 
@@ -32,5 +35,23 @@ std::filesystem::path toPath(const QString& path);
 /// typed at once; with `onlyWhileText`, only while the box still holds exactly that text (a prompt
 /// written into the box).
 void clearOnPress(QLineEdit* box, const QString& onlyWhileText = {});
+
+/// From now on Enter (Return or the keypad's) in `box` clicks `button`, the main button of the box's
+/// form, when it is enabled. The key goes no further either way: it never reaches the window's
+/// default button, which may belong to another form.
+void pressOnEnter(QWidget* box, QAbstractButton* button);
+
+/// Makes `box` a result box: read-only, its text selectable and copyable with the mouse and the keyboard,
+/// and Tab moving on to the next control instead of being swallowed.
+void makeResultBox(QPlainTextEdit* box);
+
+/// What a result box is given of a long text: at most `maxCharacters` in all and `maxLineCharacters` in
+/// any one line, so that laying it out never stalls the window. `cut` says whether anything was left out
+/// (a cut line ends in "…").
+struct ShownText {
+    QString text;
+    bool cut = false;
+};
+ShownText shownText(std::string_view text, qsizetype maxCharacters, qsizetype maxLineCharacters);
 
 } // namespace ui

@@ -42,6 +42,30 @@ TEST(Widgets, LimitedTextNeverSplitsASurrogatePair) {
     EXPECT_EQ(ui::limitedText("a😀", 3), QString::fromUtf8("a😀"));
 }
 
+TEST(Widgets, ShownTextCutsLongTextsAndLongLinesAndSaysSo) {
+    struct Case {
+        const char* name;
+        std::string text;
+        qsizetype maxCharacters;
+        qsizetype maxLine;
+        QString shown;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"Short", "一行\n两行", 100, 10, QStringLiteral("一行\n两行"), false},
+        {"LongText", "abcdef\nghij", 8, 10, QStringLiteral("abcdef\ng"), true},
+        {"LongLine", "abcdefghij\nxy\n", 100, 5, QStringLiteral("abcd…\nxy\n"), true},
+        {"LineJustFits", "abcde\n", 100, 5, QStringLiteral("abcde\n"), false},
+        {"NoPairSplitInALine", "ab\U0001F600c", 100, 4, QStringLiteral("ab…"), true},
+        {"Empty", "", 100, 5, QString(), false},
+    };
+    for (const Case& c : cases) {
+        const ui::ShownText shown = ui::shownText(c.text, c.maxCharacters, c.maxLine);
+        EXPECT_EQ(shown.text, c.shown) << c.name;
+        EXPECT_EQ(shown.cut, c.cut) << c.name;
+    }
+}
+
 TEST(Widgets, PathsRoundTrip) {
     const std::filesystem::path path = ui::toPath(QStringLiteral("/tmp/商品链接.xlsx"));
     EXPECT_EQ(path.string(), "/tmp/商品链接.xlsx");
