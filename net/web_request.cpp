@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <expected>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -302,11 +303,13 @@ int onRequestReady(void* user, char*, char*, int, int) {
     return CURL_PREREQFUNC_OK;
 }
 
-/// Inflates gzip or zlib/raw deflate data; nullopt when it is corrupt or grows past `limit`.
-std::optional<std::string> inflateBody(std::string_view compressed, int windowBits, std::size_t limit) {
+/// Inflates gzip or zlib/raw deflate data; TooLarge once it grows past `limit`, BadAnswer when it is
+/// corrupt or ends before the stream does.
+std::expected<std::string, WebFailure> inflateBody(std::string_view compressed, int windowBits,
+                                                   std::size_t limit) {
     z_stream stream{};
     if (inflateInit2(&stream, windowBits) != Z_OK)
-        return std::nullopt;
+        return std::unexpected(WebFailure::Other);
     std::string output;
     std::array<char, 16384> buffer;
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
@@ -318,12 +321,16 @@ std::optional<std::string> inflateBody(std::string_view compressed, int windowBi
         status = inflate(&stream, Z_NO_FLUSH);
         if (status != Z_OK && status != Z_STREAM_END) {
             inflateEnd(&stream);
-            return std::nullopt;
+            return std::unexpected(WebFailure::BadAnswer);
         }
         output.append(buffer.data(), buffer.size() - stream.avail_out);
-        if (output.size() > limit || (status == Z_OK && stream.avail_in == 0 && stream.avail_out != 0)) {
+        if (output.size() > limit) {
             inflateEnd(&stream);
-            return std::nullopt; // too large, or the data ended before the stream did
+            return std::unexpected(WebFailure::TooLarge);
+        }
+        if (status == Z_OK && stream.avail_in == 0 && stream.avail_out != 0) {
+            inflateEnd(&stream);
+            return std::unexpected(WebFailure::BadAnswer); // the data ended before the stream did
         }
     }
     inflateEnd(&stream);
@@ -407,17 +414,22 @@ void decodeBody(WebAnswer& answer, const std::vector<std::string>& headerLines, 
     const std::string encoding = headerValueOf(headerLines, "content-encoding");
     if (answer.body.empty())
         return;
-    std::optional<std::string> decoded;
-    if (encoding == "gzip" || encoding == "x-gzip")
+    std::expected<std::string, WebFailure> decoded;
+    if (encoding == "gzip" || encoding == "x-gzip") {
         decoded = inflateBody(answer.body, 15 + 16, limit);
-    else if (encoding == "deflate")
-        decoded =
-            inflateBody(answer.body, 15, limit).or_else([&] { return inflateBody(answer.body, -15, limit); });
-    else
+    } else if (encoding == "deflate") {
+        // "deflate" is a zlib stream by the standard, raw deflate data by some servers.
+        decoded = inflateBody(answer.body, 15, limit);
+        if (!decoded && decoded.error() == WebFailure::BadAnswer)
+            decoded = inflateBody(answer.body, -15, limit);
+    } else {
         return;
+    }
     if (!decoded)
-        return fail(answer, WebFailure::BadAnswer,
-                    "the " + encoding + " answer is corrupt or larger than the limit");
+        return fail(answer, decoded.error(),
+                    decoded.error() == WebFailure::TooLarge
+                        ? "the decoded answer is larger than " + std::to_string(limit) + " bytes"
+                        : "the " + encoding + " answer is corrupt");
     answer.body = std::move(*decoded);
 }
 

@@ -321,7 +321,7 @@ TEST_F(WebRequestTest, FailsAnswersLargerThanTheLimit) {
         SCOPED_TRACE(path);
         net::WebAnswer answer = get(path, {.maxBodyBytes = 10000});
         EXPECT_TRUE(answer.failed);
-        EXPECT_NE(answer.failure, net::WebFailure::None);
+        EXPECT_EQ(answer.failure, net::WebFailure::TooLarge) << "compressed or not";
         EXPECT_EQ(answer.body, "");
         answer = get(path, {.maxBodyBytes = 20000});
         ASSERT_FALSE(answer.failed) << answer.error;
