@@ -25,7 +25,7 @@ void check(bool holds, const char* what) {
 std::string hostileAnswer(tracking::Interface which) {
     std::string answer;
     while (answer.size() < tracking::kMaxAnswerBytes - 16)
-        answer += which == tracking::Interface::First ? "time\":\"x" : "-2023x";
+        answer += which == tracking::Interface::First ? "time\":\"x" : "-2023-01-01x";
     answer += which == tracking::Interface::First ? "}" : "时间 ：";
     return answer;
 }

@@ -10,7 +10,8 @@ namespace {
 constexpr std::string_view kEventStart1 = "time\":\"";
 constexpr std::string_view kEventEnd1 = "\"}";
 constexpr std::string_view kEventEnd2 = "时间：";
-constexpr std::size_t kYearDigits = 4;
+// An interface-2 event starts with "-" and its date, "20dd-dd-dd".
+constexpr std::string_view kDateForm = "20dd-dd-dd";
 constexpr std::size_t kStopCheckBytes = std::size_t{64} << 10;
 
 // Asks `stop` whenever the search has moved on by another stretch of the answer.
@@ -44,16 +45,25 @@ std::size_t findEventStart1(std::string_view answer, std::size_t from) {
     return std::string_view::npos;
 }
 
-// The first "-" and four digits at or after `from`.
-std::size_t findYear(std::string_view answer, std::size_t from) {
+bool isDate(std::string_view text) {
+    if (text.size() < kDateForm.size())
+        return false;
+    for (std::size_t i = 0; i < kDateForm.size(); ++i) {
+        const char wanted = kDateForm[i];
+        if (wanted == 'd' ? !isDigit(text[i]) : text[i] != wanted)
+            return false;
+    }
+    return true;
+}
+
+// The first "-" followed by a date at or after `from`. Other digit runs after a dash (a phone number
+// such as 0571-5555) start no event.
+std::size_t findEventStart2(std::string_view answer, std::size_t from) {
     for (std::size_t dash = answer.find('-', from); dash != std::string_view::npos;
          dash = answer.find('-', dash + 1)) {
-        if (answer.size() - dash <= kYearDigits)
+        if (answer.size() - dash <= kDateForm.size())
             return std::string_view::npos;
-        std::size_t digits = 0;
-        while (digits < kYearDigits && isDigit(answer[dash + 1 + digits]))
-            ++digits;
-        if (digits == kYearDigits)
+        if (isDate(answer.substr(dash + 1)))
             return dash;
     }
     return std::string_view::npos;
@@ -100,11 +110,11 @@ std::optional<std::vector<std::string_view>> findEvents2(std::string_view answer
     for (std::size_t from = 0;;) {
         if (check.stoppedAt(from))
             return std::nullopt;
-        const std::size_t dash = findYear(answer, from);
+        const std::size_t dash = findEventStart2(answer, from);
         if (dash == std::string_view::npos)
             return events;
-        // No end after this year means no end after any later one: the search is over.
-        const std::size_t end = answer.find(kEventEnd2, dash + 1 + kYearDigits);
+        // No end after this date means no end after any later one: the search is over.
+        const std::size_t end = answer.find(kEventEnd2, dash + 1 + kDateForm.size());
         if (end == std::string_view::npos)
             return events;
         events.push_back(answer.substr(dash + 1, end - dash - 1));

@@ -2,10 +2,10 @@
 
 // Where the events of the two tracking answers stand, found in time linear in the answer. Each search
 // gives what the interface's pattern would give, "time\":\"(.*?)\"}" (any case, "." not crossing a line
-// feed) and "-(\d{4})([\s\S]*?)时间：" (the year and the rest as one text), but looks at each byte only a
-// few times, however many starts, ends and lines the answer holds: a lazy pattern tried from every start
-// takes time that grows with the square of the answer, minutes for a megabyte that holds many starts and
-// no end.
+// feed) and "-(20\d\d-\d\d-\d\d)([\s\S]*?)时间：" (the date and the rest as one text), but looks at each byte
+// only a few times, however many starts, ends and lines the answer holds: a lazy pattern tried from every
+// start takes time that grows with the square of the answer, minutes for a megabyte that holds many starts
+// and no end.
 
 #include <functional>
 #include <optional>
@@ -21,7 +21,7 @@ using SearchStop = std::function<bool()>;
 std::optional<std::vector<std::string_view>> findEvents1(std::string_view answer,
                                                          const SearchStop& stop = {});
 
-/// The texts of interface 2's events (each from its year up to its "时间："), in answer order; nullopt
+/// The texts of interface 2's events (each from its date up to its "时间："), in answer order; nullopt
 /// when stopped.
 std::optional<std::vector<std::string_view>> findEvents2(std::string_view answer,
                                                          const SearchStop& stop = {});

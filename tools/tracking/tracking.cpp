@@ -102,7 +102,6 @@ net::WebRequestOptions interface2Request(std::string_view apiHost, std::string_v
 
 std::expected<std::string, ExtractError> extractEvents(Interface which, std::string_view answer,
                                                        const std::function<bool()>& stopRequested) {
-    // Any four-digit year starts an interface-2 event; the year is kept in front of the rest of it.
     const auto found =
         which == Interface::First ? findEvents1(answer, stopRequested) : findEvents2(answer, stopRequested);
     if (!found)

@@ -59,8 +59,8 @@ net::WebRequestOptions eventsRequest(std::string_view siteHost, std::string_view
 net::WebRequestOptions interface2Request(std::string_view apiHost, std::string_view number);
 
 /// The events of an answer (UTF-8, escapes already decoded), each followed by an empty line; found in
-/// time linear in the answer (tools/tracking/event_search.h). Once `stopRequested` (when set) says yes,
-/// the search is given up.
+/// time linear in the answer (tools/tracking/event_search.h). Interface 2's events start at their date. Once
+/// `stopRequested` (when set) says yes, the search is given up.
 std::expected<std::string, ExtractError> extractEvents(Interface which, std::string_view answer,
                                                        const std::function<bool()>& stopRequested = {});
 

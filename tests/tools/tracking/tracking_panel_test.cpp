@@ -285,7 +285,7 @@ TEST_F(TrackingPanelTest, LongAnswersAreShownUpToTheDisplayLimits) {
                 "-KUAIDICODE1736000000.html",
             gbkPage("interface1_events.gbk"));
     MockResponse events;
-    events.body = "-2025" + std::string(300000, 'x') + "时间：";
+    events.body = "-2025-01-03" + std::string(300000, 'x') + "时间：";
     api.on("/wqwlapi/kd100.php", events);
 
     child<QLineEdit>("编辑框1")->setText(QStringLiteral("YT2200000000000"));
@@ -295,7 +295,8 @@ TEST_F(TrackingPanelTest, LongAnswersAreShownUpToTheDisplayLimits) {
 
     child<QRadioButton>("单选框7")->click();
     query();
-    const QString shown = (kBanner + QStringLiteral("2025") + QString(300000, QLatin1Char('x'))).left(100000);
+    const QString shown =
+        (kBanner + QStringLiteral("2025-01-03") + QString(300000, QLatin1Char('x'))).left(100000);
     ASSERT_TRUE(QTest::qWaitFor([&] { return result() == shown; }, 10000)) << result().size();
     EXPECT_TRUE(messages.empty());
 }

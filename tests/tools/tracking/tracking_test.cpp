@@ -59,7 +59,8 @@ struct ExtractCase {
     const char* name;
     Interface which;
     std::string answer;
-    std::string events; // empty: no match expected
+    std::string events; // empty: no event expected
+    ExtractError error = ExtractError::NoMatch;
 };
 
 void PrintTo(const ExtractCase& c, std::ostream* os) {
@@ -72,8 +73,8 @@ TEST_P(ExtractEvents, GathersEveryEvent) {
     const ExtractCase& c = GetParam();
     const auto events = tracking::extractEvents(c.which, c.answer);
     if (c.events.empty()) {
-        ASSERT_FALSE(events.has_value());
-        EXPECT_EQ(events.error(), ExtractError::NoMatch);
+        ASSERT_FALSE(events.has_value()) << *events;
+        EXPECT_EQ(events.error(), c.error);
     } else {
         ASSERT_TRUE(events.has_value());
         EXPECT_EQ(*events, c.events);
@@ -101,12 +102,20 @@ INSTANTIATE_TEST_SUITE_P(
                     "2030-01-01\n   \n签收\n\n\n"},
         ExtractCase{"Interface2NoYear", Interface::Second, "查询无结果 时间：", ""},
         ExtractCase{"Interface2ShortNumberIsNoYear", Interface::Second, "-202 事件：x 时间：", ""},
+        ExtractCase{"Interface2YearWithoutDateIsNoEvent", Interface::Second, "-2024 事件：x 时间：", ""},
+        ExtractCase{"Interface2OtherCenturyIsNoEvent", Interface::Second, "-1999-12-31 事件：x 时间：", ""},
+        // A phone number before the events is no event of its own, and alone it gives no match.
+        ExtractCase{"Interface2PhoneNumberBeforeAnEvent", Interface::Second,
+                    "客服电话：0571-5555 查询结果如下\n-2025-01-03 10:00:00 事件：已签收\n时间：",
+                    "2025-01-03 10:00:00    已签收\n\n\n"},
+        ExtractCase{"Interface2PhoneNumberOnly", Interface::Second, "客服电话：0571-5555 查询结果如下 时间：",
+                    ""},
         ExtractCase{"Interface2Empty", Interface::Second, "", ""},
         ExtractCase{"Interface1EndOnALaterLineIsNoEnd", Interface::First,
                     "{\"time\":\"a\n\"}{\"time\":\"b\"}", "b\n\n"},
         ExtractCase{"Interface1QuoteOfTheStartIsNoEnd", Interface::First, "time\":\"}x\"}", "}x\n\n"},
-        ExtractCase{"Interface2YearRightAfterAnEvent", Interface::Second, "-2023a时间：-2024b时间：",
-                    "2023a\n\n2024b\n\n"}),
+        ExtractCase{"Interface2DateRightAfterAnEvent", Interface::Second,
+                    "-2023-01-01a时间：-2024-02-02b时间：", "2023-01-01a\n\n2024-02-02b\n\n"}),
     [](const testing::TestParamInfo<ExtractCase>& info) { return std::string(info.param.name); });
 
 // Stands in for the network: answers by URL and records what was asked.
@@ -253,9 +262,9 @@ TEST(TrackingQuery, AFailedRequestEndsTheQueryWithItsFailureNotWithNoMatch) {
 
 // The searches give what the interfaces' patterns give, on answers made of their pieces at random.
 TEST(EventSearch, AgreesWithThePatterns) {
-    const std::vector<std::string> pieces{"time\":\"", "TiMe\":\"", "\"}",    "\"",   "}",
-                                          "\n",        "\r",        "-",      "2023", "7",
-                                          "时间：",    "时间",      "事件：", "x",    " "};
+    const std::vector<std::string> pieces{"time\":\"", "TiMe\":\"", "\"}",  "\"",  "}",      "\n",
+                                          "\r",        "-",         "2023", "7",   "时间：", "时间",
+                                          "事件：",    "x",         " ",    "-01", "20",     "2023-01-01"};
     const auto byPattern = [](std::string_view pattern, const std::string& answer) {
         net::RegexMatcher matcher;
         EXPECT_TRUE(matcher.Create(pattern, answer, false, true, true));
@@ -273,7 +282,8 @@ TEST(EventSearch, AgreesWithThePatterns) {
         for (int count = static_cast<int>(random() % 30); count > 0; --count)
             answer += pieces[random() % pieces.size()];
         ASSERT_EQ(bySearch(tracking::findEvents1(answer)), byPattern("time\":\"(.*?)\"}", answer)) << answer;
-        ASSERT_EQ(bySearch(tracking::findEvents2(answer)), byPattern("-(\\d{4})([\\s\\S]*?)时间：", answer))
+        ASSERT_EQ(bySearch(tracking::findEvents2(answer)),
+                  byPattern("-(20\\d\\d-\\d\\d-\\d\\d)([\\s\\S]*?)时间：", answer))
             << answer;
     }
 }
@@ -286,7 +296,7 @@ TEST(EventSearch, HostileMegabyteAnswersTakeOnePass) {
     std::string answer2;
     while (answer1.size() < tracking::kMaxAnswerBytes - 64) {
         answer1 += "time\":\"x";
-        answer2 += "-2023x";
+        answer2 += "-2023-01-01x";
     }
     answer1 += "\"}";
     answer2 += "时间：";
@@ -342,7 +352,7 @@ TEST(EventSearch, MegabyteAnswersWithManyEventsOrManyLines) {
 TEST(EventSearch, AStopRequestEndsTheSearch) {
     std::string answer;
     while (answer.size() < tracking::kMaxAnswerBytes)
-        answer += "-2023 事件：x 时间：";
+        answer += "-2023-01-01 事件：x 时间：";
     int asked = 0;
     const auto stopped = tracking::extractEvents(Interface::Second, answer, [&] { return ++asked == 3; });
     ASSERT_FALSE(stopped.has_value());
