@@ -9,6 +9,8 @@
 #include "tools/links/ui/links_panel.h"
 #include "tools/links/ui/share_link_panel.h"
 #include "tools/tracking/ui/tracking_panel.h"
+#include "ui/designed_group_box.h"
+#include "ui/side_by_side_layout.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -26,8 +28,8 @@
 
 namespace {
 
-// Page contents are placed at fixed positions inside the page-level group boxes; the window size of
-// each page decides how much of them shows (page 0 at 720 pixels shows only the calculators).
+// The window size of each page decides how much of it shows (page 0 at 720 pixels shows only the
+// calculators). Some pages still place their contents at fixed positions inside their group boxes.
 constexpr int kPageBoxTop = 4;
 constexpr int kPageBoxHeight = 598;
 // The widest pages show everything; the share-link page widens to it on request.
@@ -74,6 +76,34 @@ QGroupBox* addPageBox(QWidget* page, const QString& name, int left, int width, i
     return box;
 }
 
+// Page 0: the calculators, and beside them the AI assistant where the window leaves room for it (at the
+// page's own width it does not).
+void buildCalculatorsPage(QWidget* page, QWidget* mainWindow) {
+    auto* box4 = new QGroupBox(page);
+    box4->setObjectName(QStringLiteral("分组框4"));
+    auto* fill = new QVBoxLayout(page);
+    fill->setContentsMargins(7, kPageBoxTop, 7, 4);
+    fill->addWidget(box4);
+    auto* beside = new ui::SideBySideLayout(box4, new CalculatorsPanel, new AiPanel(nullptr, mainWindow),
+                                            ui::SideBySideLayout::ShowSide::WhenBothFitAtMinimum);
+    beside->setContentsMargins(8, 10, 5, 8);
+    beside->setSpacing(10);
+}
+
+// Page 1: the tracking query, and the empty box beside it where the window is as wide as the design.
+void buildTrackingPage(QWidget* page) {
+    auto* box1 = new ui::DesignedGroupBox(QStringLiteral("分组框1"), {544, kPageBoxHeight});
+    box1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* fill = new QVBoxLayout(box1);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(new TrackingPanel);
+    auto* box2 = new ui::DesignedGroupBox(QStringLiteral("分组框2"), {552, kPageBoxHeight});
+    auto* beside =
+        new ui::SideBySideLayout(page, box1, box2, ui::SideBySideLayout::ShowSide::WhenBothFitAsDesigned);
+    beside->setContentsMargins(5, kPageBoxTop, 0, 4);
+    beside->setSpacing(4);
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QDialog(parent) {
@@ -104,14 +134,8 @@ MainWindow::MainWindow(QWidget* parent) : QDialog(parent) {
     layout->addWidget(m_tabs, 1);
     layout->addWidget(m_statusBar);
 
-    QWidget* calculatorsPage = addPage(m_tabs, QStringLiteral("折扣计算器"));
-    QGroupBox* box4 = addPageBox(calculatorsPage, QStringLiteral("分组框4"), 7, 1096);
-    new CalculatorsPanel(box4);
-    new AiPanel(box4, this);
-
-    QWidget* trackingPage = addPage(m_tabs, QStringLiteral("快递信息查询"));
-    new TrackingPanel(addPageBox(trackingPage, QStringLiteral("分组框1"), 5, 544));
-    addPageBox(trackingPage, QStringLiteral("分组框2"), 553, 552);
+    buildCalculatorsPage(addPage(m_tabs, QStringLiteral("折扣计算器")), this);
+    buildTrackingPage(addPage(m_tabs, QStringLiteral("快递信息查询")));
 
     m_linksPage = addPage(m_tabs, QStringLiteral("商品链接生成"));
     new LinksPanel(m_linksPage);
@@ -184,8 +208,9 @@ void MainWindow::applyPageSize(int index) {
 void MainWindow::updatePageMinimum(int index) {
     QWidget* page = pageAt(m_tabs, index);
     const QSize designed = sizeForPage(index);
-    // The links page lays its list out to any size, so it never needs to scroll.
-    if (!page || page == m_linksPage || !designed.isValid() || !m_chrome.isValid())
+    // Laid-out pages (the links page, the first two) fit their contents to any size their layouts
+    // allow; the others place theirs at fixed positions and scroll to them.
+    if (!page || page == m_linksPage || page->layout() || !designed.isValid() || !m_chrome.isValid())
         return;
     // At its designed size a page shows exactly its designed part (page 0 leaves the AI assistant
     // beyond the edge); a window the screen makes smaller scrolls to that part.

@@ -62,8 +62,8 @@ TEST(ShellOnASmallScreen, EveryWindowAndEveryPageStaysWhollyOnTheScreen) {
             << "page " << page;
     }
 
-    // Widened by the user, page 0 shows the AI assistant beyond its designed width; the screen cuts its
-    // "生成" button off, so the page scrolls to it.
+    // Widened by the user to the screen, page 0 shows the AI assistant beside the calculators, its
+    // "生成" button in view.
     window.tabs()->setCurrentIndex(0);
     window.resize(1024, 657);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.width() == 1024; }, 5000));

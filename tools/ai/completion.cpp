@@ -1,5 +1,6 @@
 #include "tools/ai/completion.h"
 
+#include "text/blanks.h"
 #include "text/url.h"
 #include "text/utf8.h"
 
@@ -104,9 +105,11 @@ CompletionRequest completionRequest(Generator generator, std::string_view input,
     const std::string frontEnd = text::baseUrl(config.frontEndHost, "https");
     // The browser's pseudo-headers (:authority, :method, :path, :scheme) are not header lines an HTTP
     // client can send, and Content-Length is the client's job: it must be the body's real length.
-    // Compressed answers are left to the client's own Accept-Encoding, so the bytes arrive decoded.
+    // Only the encodings net/WebRequest undoes are offered (not the browser's "br"): it decodes gzip and
+    // deflate answers itself, under the size limit, and would hand any other encoding on undecoded.
     const std::string_view lines[] = {
         "accept: */*",
+        "accept-encoding: gzip, deflate",
         "accept-language: zh-CN,zh;q=0.9",
         "cache-control: no-cache",
         "content-type: application/json",
@@ -139,6 +142,10 @@ CompletionRequest completionRequest(Generator generator, std::string_view input,
     request.cookies =
         "x-jike-access-token=" + config.accessToken + "; x-jike-refresh-token=" + config.refreshToken;
     return request;
+}
+
+bool isEmptyAnswer(std::string_view body) {
+    return text::trimBlanks(body).empty();
 }
 
 std::string formatAnswer(std::string_view body) {

@@ -41,6 +41,9 @@ struct CompletionRequest {
 
 CompletionRequest completionRequest(Generator generator, std::string_view input, const ServiceConfig& config);
 
+/// Whether the service's answer holds nothing to show (no bytes, or blanks only).
+bool isEmptyAnswer(std::string_view body);
+
 /// The answer as the output box shows it: the whole body (UTF-8), every "。" ending a paragraph.
 std::string formatAnswer(std::string_view body);
 

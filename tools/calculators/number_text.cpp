@@ -11,16 +11,6 @@
 namespace calculators {
 namespace {
 
-// The text as plain ASCII, full-width forms folded, up to the first character that can be no part of a
-// number anyway.
-std::string foldToAscii(std::string_view text) {
-    std::string ascii = text::foldFullWidth(text);
-    const auto other =
-        std::ranges::find_if(ascii, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-    ascii.erase(other, ascii.end());
-    return ascii;
-}
-
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -29,10 +19,13 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-} // namespace
+struct Scanned {
+    double value = 0.0;
+    std::size_t end = 0; ///< where the number ends; 0 when the text does not start with one
+};
 
-double readNumber(std::string_view text) {
-    const std::string s = foldToAscii(text);
+// The number at the start of `s` (full-width forms already folded), read as far as it fits.
+Scanned scanNumber(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size() && isBlank(s[i]))
         ++i;
@@ -46,11 +39,10 @@ double readNumber(std::string_view text) {
     // Where the first significant digit stands relative to the decimal point (10^decimalPlace).
     long long decimalPlace = 0;
     bool seenSignificant = false;
-    std::size_t integerDigits = 0;
-    for (; i < s.size() && isDigit(s[i]); ++i, ++digits, ++integerDigits) {
+    for (; i < s.size() && isDigit(s[i]); ++i, ++digits) {
         if (!seenSignificant && s[i] != '0') {
             seenSignificant = true;
-            decimalPlace = -1; // fixed below once the integer part's length is known
+            decimalPlace = -1; // counted up to the integer part's length below
         }
         if (seenSignificant)
             ++decimalPlace;
@@ -65,7 +57,7 @@ double readNumber(std::string_view text) {
         }
     }
     if (digits == 0)
-        return 0.0;
+        return {};
     long long exponent = 0;
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
         std::size_t j = i + 1;
@@ -83,7 +75,7 @@ double readNumber(std::string_view text) {
         }
     }
     if (!seenSignificant)
-        return negative ? -0.0 : 0.0;
+        return {negative ? -0.0 : 0.0, i};
 
     double magnitude = 0.0;
     const auto [end, error] = std::from_chars(s.data() + start, s.data() + i, magnitude);
@@ -91,9 +83,60 @@ double readNumber(std::string_view text) {
         // Beyond double's range: as large a number as there is, or as small.
         magnitude = decimalPlace + exponent >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
     } else if (error != std::errc{} || end != s.data() + i) {
-        return 0.0;
+        return {0.0, i};
     }
-    return negative ? -magnitude : magnitude;
+    return {negative ? -magnitude : magnitude, i};
+}
+
+// Takes the commas out of a leading number's digit groups ("1,299.00"). False when its integer part
+// holds a comma anywhere but between well-formed groups of three ("12,5", "1,2345", "0,5"), which
+// may as well be a decimal comma or a typing slip.
+bool removeDigitGroupCommas(std::string& s) {
+    std::size_t first = 0;
+    if (first < s.size() && (s[first] == '+' || s[first] == '-'))
+        ++first;
+    std::size_t i = first;
+    while (i < s.size() && isDigit(s[i]))
+        ++i;
+    if (i == s.size() || s[i] != ',')
+        return true;
+    if (i == first || i - first > 3 || s[first] == '0')
+        return false;
+    std::string plain = s.substr(0, i);
+    while (i < s.size() && s[i] == ',') {
+        const std::size_t group = i + 1;
+        std::size_t end = group;
+        while (end < s.size() && isDigit(s[end]))
+            ++end;
+        if (end - group != 3)
+            return false;
+        plain.append(s, group, 3);
+        i = end;
+    }
+    plain.append(s, i);
+    s = std::move(plain);
+    return true;
+}
+
+} // namespace
+
+double readNumber(std::string_view text) {
+    return scanNumber(text::foldFullWidth(text)).value;
+}
+
+std::optional<double> readBoxNumber(std::string_view text, std::string_view unit) {
+    std::string s = text::foldFullWidth(text::trimBlanks(text));
+    if (!removeDigitGroupCommas(s))
+        return std::nullopt;
+    const Scanned number = scanNumber(s);
+    if (number.end == 0)
+        return std::nullopt;
+    std::string_view rest = text::trimBlanks(std::string_view(s).substr(number.end));
+    if (!unit.empty() && rest.starts_with(unit))
+        rest = text::trimBlanks(rest.substr(unit.size()));
+    if (!rest.empty())
+        return std::nullopt;
+    return number.value;
 }
 
 float readSingle(std::string_view text) {
@@ -101,7 +144,11 @@ float readSingle(std::string_view text) {
 }
 
 std::int32_t readWhole(std::string_view text) {
-    const double value = std::trunc(readNumber(text));
+    return wholeNumber(readNumber(text));
+}
+
+std::int32_t wholeNumber(double number) {
+    const double value = std::trunc(number);
     constexpr double lowest = std::numeric_limits<std::int32_t>::min();
     constexpr double highest = std::numeric_limits<std::int32_t>::max();
     if (std::isnan(value))

@@ -6,18 +6,42 @@
 
 namespace calculators {
 
-/// Why a calculator gives no result. Which box is meant follows from the calculator.
-enum class Problem {
-    FullPriceEmpty,        // the full price box is empty
-    CurrentPriceEmpty,     // the discount-rate calculator's current price box is empty
-    DiscountEmpty,         // the discounted-price calculator's discount box is empty
-    InputEmpty,            // the full-price calculator: current price or discount empty
-    ListedPriceEmpty,      // the final-price calculator's listed price is empty
-    FullPriceZero,         // a full price of 0 cannot give a discount rate
-    DiscountZero,          // a discount of 0 cannot give a full price
-    PlatformThresholdZero, // "no upper limit" divides the price by the platform threshold
-    ShopThresholdZero,     // ... and by the shop threshold
-    NotFinite,             // the result is too large (or not a number at all) for a price
+/// The input boxes of the calculators, so that a problem can name the one it is about.
+enum class Box {
+    RateFullPrice,    // 编辑框9
+    RateCurrentPrice, // 编辑框8
+    CutFullPrice,     // 编辑框13
+    CutDiscount,      // 编辑框14
+    FullCurrentPrice, // 编辑框12
+    FullDiscount,     // 编辑框11
+    ListedPrice,      // 编辑框17
+    Coupon1Threshold,
+    Coupon1Amount,
+    Coupon2Threshold,
+    Coupon2Amount,
+    Coupon3Threshold,
+    Coupon3Amount,
+    PlatformThreshold,
+    PlatformAmount,
+    ShopThreshold,
+    ShopAmount,
+};
+
+/// Why a calculator gives no result.
+enum class ProblemKind {
+    Empty,              // the box is empty
+    NotANumber,         // the box holds more than a number and its unit (see readBoxNumber)
+    Negative,           // a price or an amount below zero
+    DiscountOutOfRange, // a discount outside (0, 10] 折
+    CurrentAboveFull,   // the current price is above the full price: no discount at all
+    Zero,               // a divisor of 0: the full price, or a threshold with "no upper limit"
+    NotFinite,          // the result is too large (or not a number at all) for a price
+};
+
+struct Problem {
+    ProblemKind kind;
+    Box box; ///< the box it is about; for NotFinite the calculator's first box
+    friend bool operator==(const Problem&, const Problem&) = default;
 };
 
 struct DiscountRate {

@@ -2,6 +2,7 @@
 
 #include "tools/tracking/event_search.h"
 
+#include "text/blanks.h"
 #include "text/conversion.h"
 #include "text/search.h"
 #include "text/url.h"
@@ -102,6 +103,8 @@ net::WebRequestOptions interface2Request(std::string_view apiHost, std::string_v
 
 std::expected<std::string, ExtractError> extractEvents(Interface which, std::string_view answer,
                                                        const std::function<bool()>& stopRequested) {
+    if (text::trimBlanks(answer).empty())
+        return std::unexpected(ExtractError::EmptyAnswer);
     const auto found =
         which == Interface::First ? findEvents1(answer, stopRequested) : findEvents2(answer, stopRequested);
     if (!found)

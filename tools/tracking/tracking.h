@@ -26,8 +26,9 @@ inline constexpr std::size_t kMaxAnswerBytes = std::size_t{1} << 20;
 
 /// Why no events could be shown.
 enum class ExtractError {
-    NoMatch, ///< the answer holds no event
-    Stopped, ///< the search was given up (a newer query started)
+    EmptyAnswer, ///< the answer holds nothing but blanks
+    NoMatch,     ///< the answer holds no event
+    Stopped,     ///< the search was given up (a newer query started)
 };
 
 /// Where the three outside services are: a host, or a base URL with scheme and port.

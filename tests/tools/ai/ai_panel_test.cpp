@@ -58,6 +58,14 @@ MockResponse answer(const std::string& body, int status = 200) {
     return response;
 }
 
+// An answer sent byte for byte: the local server compresses text answers on its own when the request
+// accepts that, which would hide what these bytes are meant to show.
+MockResponse rawAnswer(const std::string& body) {
+    MockResponse response = answer(body);
+    response.contentType = "application/octet-stream";
+    return response;
+}
+
 class AiPanelTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -111,41 +119,38 @@ TEST_F(AiPanelTest, OpensWithPlaceholdersAndIdleButtons) {
     EXPECT_EQ(child<QLabel>("标签50")->text(), QStringLiteral("关键词："));
     EXPECT_EQ(child<QLabel>("标签51")->text(), QStringLiteral("主题词："));
     for (int g = 0; g < 3; ++g) {
-        EXPECT_EQ(input(g)->text(), QString::fromUtf8(kGenerators[g].placeholder));
+        EXPECT_TRUE(input(g)->text().isEmpty());
+        EXPECT_EQ(input(g)->placeholderText(), QString::fromUtf8(kGenerators[g].placeholder));
         EXPECT_EQ(button(g)->text(), QStringLiteral("生成"));
         EXPECT_TRUE(button(g)->isEnabled());
         EXPECT_FALSE(timer(g)->isActive());
     }
 }
 
-TEST_F(AiPanelTest, EveryPageShowsItsControlsWhole) {
-    EXPECT_EQ(panel->geometry(), QRect(710, 10, 384, 580));
-    auto* tabs = child<QTabWidget>("选择夹2");
-    expectTidyLayout(panel);
-    for (int page = 0; page < tabs->count(); ++page) {
-        tabs->setCurrentIndex(page);
-        QCoreApplication::processEvents(); // the page's layout is done
-        expectTidyLayout(tabs->widget(page));
-        // The longest count-down caption fits the button as well.
-        QPushButton* generate = button(page);
-        EXPECT_GE(generate->width(), generate->fontMetrics().horizontalAdvance(QStringLiteral("生成19")) + 8);
+// As designed, and as narrow as its layout goes (a 1024-pixel screen leaves it about that much beside
+// the calculators).
+TEST_F(AiPanelTest, EveryPageShowsItsControlsWholeAtTheDesignedAndTheSmallestSize) {
+    EXPECT_EQ(panel->size(), QSize(384, 580));
+    for (const QSize size : {QSize(384, 580), panel->minimumSizeHint()}) {
+        panel->resize(size);
+        auto* tabs = child<QTabWidget>("选择夹2");
+        expectTidyLayout(panel);
+        for (int page = 0; page < tabs->count(); ++page) {
+            tabs->setCurrentIndex(page);
+            QCoreApplication::processEvents(); // the page's layout is done
+            expectTidyLayout(tabs->widget(page));
+            // The longest count-down caption fits the button as well.
+            QPushButton* generate = button(page);
+            EXPECT_GE(generate->width(),
+                      generate->fontMetrics().horizontalAdvance(QStringLiteral("生成19")) + 8);
+            EXPECT_GE(input(page)->width(), 80) << "room to type";
+        }
     }
 }
 
-TEST_F(AiPanelTest, ClickingIntoThePlaceholderClearsItButKeepsTypedText) {
-    child<QTabWidget>("选择夹2")->setCurrentIndex(1);
-    QTest::mouseClick(input(1), Qt::LeftButton);
-    EXPECT_TRUE(input(1)->text().isEmpty());
-    input(1)->setText(QStringLiteral("机械键盘"));
-    QTest::mouseClick(input(1), Qt::LeftButton);
-    EXPECT_EQ(input(1)->text(), QStringLiteral("机械键盘"));
-    QTest::mouseClick(input(1), Qt::RightButton);
-    EXPECT_EQ(input(1)->text(), QStringLiteral("机械键盘"));
-}
-
+// An untouched box shows its prompt greyed, and the prompt is never sent; blanks are no input either.
 TEST_F(AiPanelTest, EmptyInputIsRefusedWithTheGeneratorsMessage) {
     for (int g = 0; g < 3; ++g) {
-        input(g)->clear();
         button(g)->click();
         ASSERT_FALSE(messages.empty());
         EXPECT_EQ(messages.last().text, QString::fromUtf8(kGenerators[g].emptyMessage));
@@ -156,6 +161,45 @@ TEST_F(AiPanelTest, EmptyInputIsRefusedWithTheGeneratorsMessage) {
     }
     ASSERT_TRUE(settleBackgroundJobs()); // a request, had one started, would have reached the server
     EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(AiPanelTest, EnterInTheInputBoxGenerates) {
+    server.on(kPath, answer("好的。"));
+    panel->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel->window()));
+    child<QTabWidget>("选择夹2")->setCurrentIndex(2);
+    input(2)->setFocus();
+    QTest::keyClick(input(2), Qt::Key_Return);
+    ASSERT_EQ(messages.messages().size(), 1u) << "an empty box is refused on Enter as on a click";
+    EXPECT_EQ(messages.last().text, QString::fromUtf8(kGenerators[2].emptyMessage));
+
+    input(2)->setText(QStringLiteral("开箱"));
+    QTest::keyClick(input(2), Qt::Key_Return);
+    ASSERT_TRUE(waitForOutput(2, QStringLiteral("好的。\n\n")));
+    EXPECT_FALSE(button(2)->isEnabled());
+    QTest::keyClick(input(2), Qt::Key_Return); // cooling down: nothing more is sent
+    ASSERT_TRUE(settleBackgroundJobs());
+    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(messages.messages().size(), 1u);
+}
+
+TEST_F(AiPanelTest, OutputBoxesCanBeReadAndCopiedButNotTypedInto) {
+    server.on(kPath, answer("第一句。"));
+    panel->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel->window()));
+    input(0)->setText(QStringLiteral("问题"));
+    button(0)->click();
+    ASSERT_TRUE(waitForOutput(0, QStringLiteral("第一句。\n\n")));
+    QPlainTextEdit* box = output(0);
+    EXPECT_TRUE(box->isReadOnly());
+    box->setFocus();
+    QTest::keyClicks(box, QStringLiteral("x"));
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("第一句。\n\n"));
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(box->textCursor().selectedText(), QStringLiteral("第一句。\u2029\u2029"));
+    QTest::keyClick(box, Qt::Key_Tab);
+    EXPECT_FALSE(box->hasFocus()) << "Tab moves on";
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("第一句。\n\n"));
 }
 
 TEST(AiPanelInModalWindow, EmptyInputMessageLeavesTheStayOnTopMainWindowOpen) {
@@ -226,23 +270,15 @@ TEST_F(AiPanelTest, RequestCarriesValidJsonItsRealLengthAndNoPseudoHeaders) {
         EXPECT_FALSE(name.empty()) << value;
         EXPECT_NE(name.front(), ':') << name;
     }
-}
-
-TEST_F(AiPanelTest, UntouchedPromptIsSentAsTheInput) {
-    server.on(kPath, answer("好。"));
-    button(1)->click();
-    ASSERT_TRUE(waitForOutput(1, QStringLiteral("好。\n\n")));
-    const auto request = server.lastRequest();
-    ASSERT_TRUE(request.has_value());
-    const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(request->body)).object();
-    EXPECT_EQ(body.value(QStringLiteral("input")).toString(), QString::fromUtf8(kGenerators[1].placeholder));
+    // Only what the client decodes: a "br" answer would reach the box as bytes.
+    EXPECT_EQ(request->header("Accept-Encoding").value_or(""), "gzip, deflate");
 }
 
 TEST_F(AiPanelTest, AFailedRequestEmptiesTheBoxAndSaysWhyInOneWarning) {
     panel->setRequestTimeout(1);
     MockResponse never = answer("迟到的回答。");
     never.delay = 30s; // cut short when the server stops at the end of the test
-    MockResponse garbage = answer("这不是压缩过的数据");
+    MockResponse garbage = rawAnswer("这不是压缩过的数据");
     garbage.headers = {{"Content-Encoding", "gzip"}};
     struct Case {
         const char* name;
@@ -256,7 +292,7 @@ TEST_F(AiPanelTest, AFailedRequestEmptiesTheBoxAndSaysWhyInOneWarning) {
          "AI服务返回了错误（状态码 500）：服务暂时出了问题，请稍后再试。"},
         {"NeverAnswers", never, "AI服务没有在规定的时间内回答，请稍后再试。"},
         {"Garbage", garbage, "AI服务的回答无法读取（不完整或格式不对）。"},
-        {"TooLarge", answer(std::string((std::size_t{1} << 20) + 1, 'x')), "AI服务的回答太大，无法读取。"},
+        {"TooLarge", rawAnswer(std::string((std::size_t{1} << 20) + 1, 'x')), "AI服务的回答太大，无法读取。"},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const int g = static_cast<int>(i % 3);
@@ -307,18 +343,33 @@ TEST_F(AiPanelTest, ASettingThatCannotBeUsedIsExplainedAndNothingIsSent) {
     EXPECT_TRUE(server.requests().empty());
 }
 
-TEST_F(AiPanelTest, LongAnswerIsShownUpToTheDisplayLimit) {
-    // Under the size limit, but far more than a text box should lay out at once.
-    std::string body;
+// Under the size limit, but far more than a text box should lay out at once: many paragraphs, or one.
+TEST_F(AiPanelTest, LongAnswersAreCutWithANoteSayingSo) {
+    const QString note = QStringLiteral("\n\n（回答太长，超出的部分没有显示。）");
+    std::string paragraphs;
     QString formatted;
     while (formatted.size() < 300000) {
-        body += "一二三四五六七八九。";
+        paragraphs += "一二三四五六七八九。";
         formatted += QStringLiteral("一二三四五六七八九。\n\n");
     }
-    server.on(kPath, answer(body));
-    input(1)->setText(QStringLiteral("关键词"));
-    button(1)->click();
-    EXPECT_TRUE(waitForOutput(1, formatted.left(100000))) << output(1)->toPlainText().size();
+    const std::string oneParagraph(900000, 'x');
+    struct Case {
+        const char* name;
+        std::string body;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"ManyParagraphs", paragraphs, formatted.left(20000) + note},
+        {"OneParagraph", oneParagraph, QString(999, QLatin1Char('x')) + QChar(0x2026) + note},
+    };
+    for (const Case& c : cases) {
+        tick(1, 20s);
+        server.on(kPath, answer(c.body));
+        input(1)->setText(QStringLiteral("关键词"));
+        button(1)->click();
+        EXPECT_TRUE(waitForOutput(1, c.shown)) << c.name << ": " << output(1)->toPlainText().size();
+    }
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(AiPanelTest, AnOlderSlowerAnswerDoesNotReplaceTheNewerOne) {
@@ -350,15 +401,22 @@ TEST_F(AiPanelTest, AnswerWithoutFullStopIsShownUnchanged) {
     EXPECT_TRUE(waitForOutput(2, QStringLiteral("没有句号的回答\n第二行")));
 }
 
-TEST_F(AiPanelTest, AnEmptyAnswerEmptiesTheOutputBoxWithoutAMessage) {
-    server.on(kPath, answer(""));
-    output(0)->setPlainText(QStringLiteral("上一次的回答"));
-    input(0)->setText(QStringLiteral("问题"));
-    button(0)->click();
-    EXPECT_TRUE(waitForOutput(0, QString()));
-    EXPECT_EQ(server.requests().size(), 1u);
+TEST_F(AiPanelTest, AnEmptyAnswerEmptiesTheOutputBoxAndSaysSo) {
+    for (const char* body : {"", " \r\n\t"}) {
+        tick(0, 20s);
+        server.on(kPath, answer(body));
+        output(0)->setPlainText(QStringLiteral("上一次的回答"));
+        input(0)->setText(QStringLiteral("问题"));
+        messages.clear();
+        button(0)->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.empty(); }, 10000)) << "body: " << body;
+        EXPECT_EQ(messages.last().text,
+                  QStringLiteral("AI服务的回答是空的，没有生成任何内容。请稍后再试，或者换一种说法。"));
+        EXPECT_EQ(messages.last().caption, QStringLiteral("生成失败"));
+        EXPECT_TRUE(output(0)->toPlainText().isEmpty());
+    }
     ASSERT_TRUE(settleBackgroundJobs());
-    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(messages.messages().size(), 1u);
 }
 
 TEST_F(AiPanelTest, ButtonCoolsDownForTwentySecondsCountingInItsCaption) {

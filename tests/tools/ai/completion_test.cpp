@@ -89,9 +89,11 @@ TEST(CompletionRequest, GoesToTheServiceWithTheFrontEndAsOriginAndNoPseudoHeader
     EXPECT_NE(request.headers.find("content-type: application/json"), std::string::npos);
     EXPECT_NE(request.headers.find("origin: https://web.example.test\r\n"), std::string::npos);
     EXPECT_NE(request.headers.find("referer: https://web.example.test/\r\n"), std::string::npos);
-    // Lines an HTTP client cannot send or must compute itself are not in the block.
-    for (const std::string_view line : {"\n:", "content-length", "accept-encoding"})
+    // Lines an HTTP client cannot send or must compute itself are not in the block, and only the
+    // encodings the client decodes are offered.
+    for (const std::string_view line : {"\n:", "content-length", ", br"})
         EXPECT_EQ(request.headers.find(line), std::string::npos) << line;
+    EXPECT_NE(request.headers.find("accept-encoding: gzip, deflate\r\n"), std::string::npos);
     EXPECT_NE(request.headers[0], ':');
     EXPECT_EQ(request.cookies, "x-jike-access-token=ACCESS; x-jike-refresh-token=REFRESH");
 }

@@ -2,6 +2,7 @@
 #include "tools/calculators/ui/calculators_panel.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +10,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -45,6 +49,8 @@ protected:
         EXPECT_EQ(m_messages.last().icon, ui::MessageIcon::Warning);
         m_messages.clear();
     }
+
+    void expectNothingCutOff();
 
     QGroupBox m_pageBox;
     MessageRecorder m_messages;
@@ -142,8 +148,20 @@ TEST_F(CalculatorsPanelTest, DesignedControls) {
 }
 
 // Every text must show whole: no control narrower than its text needs, none outside its group box,
-// and no two controls of one group on top of each other.
+// and no two controls of one group on top of each other; at the designed size and squeezed as far as the
+// layout goes on a small screen.
 TEST_F(CalculatorsPanelTest, NothingIsCutOffOrOverlaps) {
+    auto* panel = m_pageBox.findChild<CalculatorsPanel*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->size(), QSize(688, 580));
+    expectNothingCutOff();
+    panel->resize(panel->minimumSizeHint());
+    QCoreApplication::processEvents(); // laid out again
+    EXPECT_LT(panel->width(), 688) << "the calculators give up width on a small screen";
+    expectNothingCutOff();
+}
+
+void CalculatorsPanelTest::expectNothingCutOff() {
     const QList<QWidget*> controls = m_pageBox.findChildren<QWidget*>();
     for (QWidget* control : controls) {
         if (!qobject_cast<QLabel*>(control) && !qobject_cast<QAbstractButton*>(control) &&
@@ -208,8 +226,8 @@ TEST_F(CalculatorsPanelTest, DiscountedPrice) {
     type("编辑框13", "");
     click("按钮8");
     expectWarning("请输入数值", "原价数据不能为空！");
-    type("编辑框13", "3e38");
-    type("编辑框14", "100");
+    type("编辑框13", "1e39");
+    type("编辑框14", "8");
     click("按钮8");
     expectWarning("计算错误", "计算结果不是有效的数值，请检查输入的数值是否过大！");
     EXPECT_EQ(textOf("编辑框15"), QStringLiteral("2.68元"));
@@ -233,9 +251,10 @@ TEST_F(CalculatorsPanelTest, FullPrice) {
         expectWarning("请输入数值", "计算数据不能为空！");
     }
     type("编辑框12", "88");
-    type("编辑框11", "abc");
+    type("编辑框11", "0");
     click("按钮6");
-    expectWarning("请输入数值", "折扣不能为0，无法计算原价！");
+    expectWarning("请输入数值", "“折扣”要大于 0、不超过 10！折扣按十分制填写：8.5 表示八五折，即按原价的 85% "
+                                "付款；10 表示不打折。");
     EXPECT_EQ(textOf("编辑框10"), QStringLiteral("125.7元"));
 
     click("按钮7");
@@ -279,9 +298,14 @@ TEST_F(CalculatorsPanelTest, FinalPriceReadsTheOfferBoxes) {
     expectWarning("请输入数值", "勾选“上不封顶”时，平台满减的门槛金额不能为0！");
     EXPECT_EQ(textOf("编辑框23"), QStringLiteral("169元"));
     toggle("选择框2")->click();
-    type("编辑框32", "abc");
+    type("编辑框32", "0");
     click("按钮12");
     expectWarning("请输入数值", "勾选“上不封顶”时，店铺满减的门槛金额不能为0！");
+    type("编辑框32", "abc");
+    click("按钮12");
+    expectWarning(
+        "请输入数值",
+        "店铺满减“满”后面的金额填的不是数值！请只填写数字，后面可以带“元”，例如 1,299.00 或 80元。");
 
     click("按钮13");
     EXPECT_EQ(textOf("编辑框17"), QString());
@@ -289,6 +313,145 @@ TEST_F(CalculatorsPanelTest, FinalPriceReadsTheOfferBoxes) {
     EXPECT_EQ(textOf("编辑框27"), QStringLiteral("150")) << "the offers stay as set";
     EXPECT_EQ(textOf("编辑框32"), QStringLiteral("abc"));
     EXPECT_TRUE(toggle("选择框2")->isChecked());
+}
+
+// What a seller may type, and what is refused with a word naming the box; a refusal changes no box.
+TEST_F(CalculatorsPanelTest, InputsAreReadRightOrRefusedWithAWord) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> typed;
+        const char* button;
+        const char* resultBox;
+        const char* result;  // nullptr: refused
+        const char* message; // the refusal's text
+    };
+    const Case cases[] = {
+        {"GroupedPrice",
+         {{"编辑框9", "1,299.00"}, {"编辑框8", "999元"}},
+         "按钮4",
+         "编辑框6",
+         "7.69折",
+         nullptr},
+        {"UnitsAndFullWidth",
+         {{"编辑框13", "１９９元"}, {"编辑框14", "8.5折"}},
+         "按钮8",
+         "编辑框15",
+         "169.15元",
+         nullptr},
+        {"DecimalComma",
+         {{"编辑框9", "12,5"}, {"编辑框8", "10"}},
+         "按钮4",
+         "编辑框6",
+         nullptr,
+         "“原价”填的不是数值！请只填写数字，后面可以带“元”，例如 1,299.00 或 80元。"},
+        {"Letters",
+         {{"编辑框12", "88"}, {"编辑框11", "八折"}},
+         "按钮6",
+         "编辑框10",
+         nullptr,
+         "“折扣”填的不是数值！请只填写数字，后面可以带“折”，例如 8.5 或 8.5折。"},
+        {"PercentFigure",
+         {{"编辑框13", "1000"}, {"编辑框14", "85"}},
+         "按钮8",
+         "编辑框15",
+         nullptr,
+         "“打折”要大于 0、不超过 10！折扣按十分制填写：8.5 表示八五折，即按原价的 85% 付款；10 表示不打折。"},
+        {"NegativePrice",
+         {{"编辑框17", "-450"}},
+         "按钮12",
+         "编辑框23",
+         nullptr,
+         "“活动挂牌价格”不能是负数！请填写 0 或更大的数。"},
+        {"PriceRaised",
+         {{"编辑框9", "100"}, {"编辑框8", "120"}},
+         "按钮4",
+         "编辑框6",
+         nullptr,
+         "“现价”比“原价”还高，没有打折！请检查两个价格是否填反了。"},
+        {"EmptyCoupon",
+         {{"编辑框17", "450"}, {"编辑框20", ""}},
+         "按钮12",
+         "编辑框23",
+         nullptr,
+         "优惠券3“减”后面的金额没有填写！请填写数字，例如 99。"},
+    };
+    for (const Case& c : cases) {
+        box(c.resultBox)->setText(QStringLiteral("上一次"));
+        for (const auto& [name, text] : c.typed)
+            type(name, text);
+        click(c.button);
+        if (c.result) {
+            EXPECT_EQ(textOf(c.resultBox), QString::fromUtf8(c.result)) << c.name;
+            EXPECT_TRUE(m_messages.empty()) << c.name;
+        } else {
+            EXPECT_EQ(textOf(c.resultBox), QStringLiteral("上一次")) << c.name;
+            expectWarning("请输入数值", c.message);
+        }
+        m_messages.clear();
+        type("编辑框20", "20");
+    }
+}
+
+// Enter in any box of a calculator computes it, also inside a dialog whose default button belongs to
+// another form: the key must reach neither that button nor another calculator.
+TEST(CalculatorsPanelKeyboard, EnterInAnyBoxComputesItsOwnCalculator) {
+    MessageRecorder messages;
+    QDialog window;
+    auto* other = new QPushButton(QStringLiteral("别的表单"), &window);
+    other->setDefault(true);
+    int otherClicks = 0;
+    QObject::connect(other, &QPushButton::clicked, [&] { ++otherClicks; });
+    auto* panel = new CalculatorsPanel(&window);
+    panel->move(0, 40);
+    window.resize(720, 640);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto edit = [&](const char* name) { return window.findChild<QLineEdit*>(QString::fromUtf8(name)); };
+
+    struct Case {
+        std::vector<std::pair<const char*, const char*>> typed;
+        const char* pressedIn;
+        const char* resultBox;
+        const char* result;
+    };
+    const Case cases[] = {
+        {{{"编辑框13", "100"}, {"编辑框14", "8"}}, "编辑框14", "编辑框15", "80元"},
+        {{{"编辑框9", "100"}, {"编辑框8", "80"}}, "编辑框9", "编辑框6", "8折"},
+        {{{"编辑框12", "80"}, {"编辑框11", "8"}}, "编辑框11", "编辑框10", "100元"},
+        {{{"编辑框17", "450"}}, "编辑框17", "编辑框23", "390元"},
+        {{{"编辑框17", "1000"}}, "编辑框24", "编辑框23", "880元"}, // an offer box of the form
+        {{{"编辑框13", "200"}}, "编辑框16", "编辑框15", "160元"},  // a result box of the form
+    };
+    for (const Case& c : cases) {
+        for (const auto& [name, text] : c.typed)
+            edit(name)->setText(QString::fromUtf8(text));
+        QLineEdit* pressed = edit(c.pressedIn);
+        pressed->setFocus();
+        QTest::keyClick(pressed, Qt::Key_Return);
+        EXPECT_EQ(edit(c.resultBox)->text(), QString::fromUtf8(c.result)) << c.pressedIn;
+    }
+    QTest::keyClick(edit("编辑框9"), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(edit("编辑框6")->text(), QStringLiteral("8折")) << "the keypad's Enter as well";
+    EXPECT_EQ(otherClicks, 0);
+    EXPECT_TRUE(window.isVisible()) << "Enter did not end the dialog";
+    EXPECT_TRUE(messages.empty());
+
+    // Result boxes can be read and copied, not typed into; Tab moves on from them.
+    for (const char* name : {"编辑框6", "编辑框7", "编辑框15", "编辑框16", "编辑框10", "编辑框23"}) {
+        QLineEdit* result = edit(name);
+        EXPECT_TRUE(result->isReadOnly()) << name;
+        result->setFocus();
+        QTest::keyClicks(result, QStringLiteral("9"));
+        QTest::keyClick(result, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(result->selectedText(), result->text()) << name;
+        QTest::keyClick(result, Qt::Key_Tab);
+        EXPECT_FALSE(result->hasFocus()) << name;
+    }
+    EXPECT_EQ(edit("编辑框15")->text(), QStringLiteral("160元"));
+    for (const char* name :
+         {"编辑框9", "编辑框8", "编辑框13", "编辑框14", "编辑框12", "编辑框11", "编辑框17"})
+        EXPECT_FALSE(edit(name)->isReadOnly()) << name;
 }
 
 TEST_F(CalculatorsPanelTest, PressInListedPriceEmptiesItEveryTime) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 using namespace calculators;
@@ -46,6 +47,59 @@ INSTANTIATE_TEST_SUITE_P(
                  "3",
                  12}),
     [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+struct BoxCase {
+    const char* name;
+    const char* text;
+    const char* unit;
+    std::optional<double> expected; // nullopt: the box holds no number
+};
+
+class ReadBoxNumberTest : public testing::TestWithParam<BoxCase> {};
+
+TEST_P(ReadBoxNumberTest, AcceptsANumberAndItsUnitOnly) {
+    const BoxCase& c = GetParam();
+    const std::optional<double> read = readBoxNumber(c.text, c.unit);
+    ASSERT_EQ(read.has_value(), c.expected.has_value()) << "text: " << c.text;
+    if (read) {
+        EXPECT_DOUBLE_EQ(*read, *c.expected) << "text: " << c.text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, ReadBoxNumberTest,
+    testing::Values(
+        // Read as before: a number, then at most blanks and the box's unit.
+        BoxCase{"Whole", "80", "元", 80}, BoxCase{"Unit", "80元", "元", 80},
+        BoxCase{"BlanksAroundTheUnit", " 80 元\u3000", "元", 80}, BoxCase{"DiscountUnit", "8.5折", "折", 8.5},
+        BoxCase{"FullWidth", "８０元", "元", 80}, BoxCase{"FullWidthSign", "－８．５", "元", -8.5},
+        BoxCase{"PlusSign", "+7", "元", 7}, BoxCase{"LeadingPoint", ".5", "元", 0.5},
+        BoxCase{"TrailingPoint", "5.", "元", 5}, BoxCase{"Exponent", "1.5e3", "元", 1500},
+        BoxCase{"NoBreakSpace", "\u00a099\u00a0", "元", 99}, BoxCase{"Zero", "0", "元", 0},
+        // Digit groups.
+        BoxCase{"GroupedPrice", "1,299.00", "元", 1299}, BoxCase{"TwoGroups", "1,234,567元", "元", 1234567},
+        BoxCase{"FullWidthComma", "１，２９９", "元", 1299},
+        BoxCase{"NegativeGrouped", "-12,345", "元", -12345},
+        // Refused: no number at the start, or more than a unit after it.
+        BoxCase{"Empty", "", "元", std::nullopt}, BoxCase{"BlanksOnly", "  ", "元", std::nullopt},
+        BoxCase{"Letters", "abc", "元", std::nullopt}, BoxCase{"TextFirst", "价格80", "元", std::nullopt},
+        BoxCase{"CurrencySignFirst", "¥80", "元", std::nullopt}, BoxCase{"SignOnly", "-", "元", std::nullopt},
+        BoxCase{"PointOnly", ".", "元", std::nullopt}, BoxCase{"Infinity", "inf", "元", std::nullopt},
+        BoxCase{"Hex", "0x10", "元", std::nullopt}, BoxCase{"DecimalComma", "12,5", "元", std::nullopt},
+        BoxCase{"LongGroup", "1,2345", "元", std::nullopt},
+        BoxCase{"LongFirstGroup", "1234,567", "元", std::nullopt},
+        BoxCase{"ZeroFirstGroup", "0,500", "元", std::nullopt},
+        BoxCase{"LeadingComma", ",500", "元", std::nullopt},
+        BoxCase{"CommaInFraction", "1.299,00", "元", std::nullopt},
+        BoxCase{"TrailingComma", "80,", "元", std::nullopt},
+        BoxCase{"TextAfterUnit", "80元5", "元", std::nullopt},
+        BoxCase{"UnitTwice", "80元元", "元", std::nullopt}, BoxCase{"OtherUnit", "80折", "元", std::nullopt},
+        BoxCase{"Percent", "85%", "折", std::nullopt}, BoxCase{"TwoNumbers", "80 70", "元", std::nullopt},
+        BoxCase{"SecondPoint", "1.2.3", "元", std::nullopt},
+        BoxCase{"ExponentWithoutDigits", "3e", "元", std::nullopt},
+        BoxCase{"BrokenUtf8", "12\xff", "元", std::nullopt},
+        BoxCase{"BrokenUtf8BeforeUnit", "12\xff元", "元", std::nullopt}),
+    [](const testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
 
 TEST(ReadNumberTest, TooLargeReadsAsInfinity) {
     EXPECT_EQ(readNumber("1e400"), std::numeric_limits<double>::infinity());

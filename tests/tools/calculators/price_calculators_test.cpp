@@ -25,10 +25,11 @@ TEST(DiscountRateTest, Examples) {
         const char* discount;
         const char* saving;
     };
-    for (const Case& c : {Case{"100", "80", "8折", "20元"}, Case{"3", "1", "3.33折", "2元"},
-                          Case{"299", "199", "6.66折", "100元"}, Case{"１００", "８０", "8折", "20元"},
-                          Case{"80", "100", "12.5折", "-20元"}, Case{"100", "abc", "0折", "100元"},
-                          Case{"100元", " 79.9", "7.99折", "20.1元"}}) {
+    for (const Case& c :
+         {Case{"100", "80", "8折", "20元"}, Case{"3", "1", "3.33折", "2元"},
+          Case{"299", "199", "6.66折", "100元"}, Case{"１００", "８０", "8折", "20元"},
+          Case{"100元", " 79.9", "7.99折", "20.1元"}, Case{"1,299.00", "999元", "7.69折", "300元"},
+          Case{"100", "0", "0折", "100元"}, Case{"100", "100", "10折", "0元"}}) {
         const auto result = discountRate(c.full, c.current);
         EXPECT_EQ(shown(result, &DiscountRate::discount, "折"), c.discount) << c.full << " / " << c.current;
         EXPECT_EQ(shown(result, &DiscountRate::saving, "元"), c.saving) << c.full << " / " << c.current;
@@ -45,6 +46,7 @@ TEST(DiscountedPriceTest, Examples) {
     for (const Case& c :
          {Case{"100", "8", "80元", "20元"}, Case{"199", "8.5", "169.15元", "29.85元"},
           Case{"26.75", "1", "2.68元", "24.07元"}, Case{"９９", "９．５", "94.05元", "4.95元"},
+          Case{"1,000", "8.5折", "850元", "150元"}, Case{"99", "10", "99元", "0元"},
           // The saving is taken from the price as shown (six digits), so both add up.
           Case{"1234567", "5", "617284元", "617283元"},
           Case{"12345.67", "10", "12345.7元", "-0.0302734元"}}) {
@@ -61,7 +63,8 @@ TEST(FullPriceTest, Examples) {
         const char* full;
     };
     for (const Case& c : {Case{"88", "7", "125.7元"}, Case{"80", "8", "100元"}, Case{"100", "3", "333.3元"},
-                          Case{"８８", "７", "125.7元"}, Case{"1234567", "1", "1.23457e+007元"}})
+                          Case{"８８", "７", "125.7元"}, Case{"1234567", "1", "1.23457e+007元"},
+                          Case{"1,760元", "8折", "2200元"}})
         EXPECT_EQ(shown(fullPrice(c.current, c.discount)), c.full) << c.current << " at " << c.discount;
 }
 
@@ -98,34 +101,78 @@ std::expected<float, Problem> finalOf(const char* price) {
 
 Problem problemOf(const std::expected<float, Problem>& result) {
     EXPECT_FALSE(result.has_value());
-    return result ? Problem::NotFinite : result.error();
+    return result ? Problem{ProblemKind::NotFinite, Box::ListedPrice} : result.error();
 }
 
+using enum ProblemKind;
+
+// Every input a calculator refuses, with the box it names; the table of accepted inputs is above.
 INSTANTIATE_TEST_SUITE_P(
     Inputs, CalculatorProblemTest,
     testing::Values(
         // Empty boxes, looked at in the order the operator reads them.
-        ProblemCase{"RateFullPriceEmpty", [] { return rate("", ""); }, Problem::FullPriceEmpty},
-        ProblemCase{"RateCurrentPriceEmpty", [] { return rate("100", ""); }, Problem::CurrentPriceEmpty},
-        ProblemCase{"CutFullPriceEmpty", [] { return cut("", "8"); }, Problem::FullPriceEmpty},
-        ProblemCase{"CutDiscountEmpty", [] { return cut("100", ""); }, Problem::DiscountEmpty},
-        ProblemCase{"FullCurrentEmpty", [] { return fullPrice("", "8"); }, Problem::InputEmpty},
-        ProblemCase{"FullDiscountEmpty", [] { return fullPrice("80", ""); }, Problem::InputEmpty},
-        ProblemCase{"FinalPriceEmpty", [] { return finalOf(""); }, Problem::ListedPriceEmpty},
-        // Divisors of zero, typed or read from text that is no number.
-        ProblemCase{"RateFullPriceZero", [] { return rate("0", "80"); }, Problem::FullPriceZero},
-        ProblemCase{"RateFullPriceLetters", [] { return rate("abc", "80"); }, Problem::FullPriceZero},
-        ProblemCase{"RateBothZero", [] { return rate("0", "0"); }, Problem::FullPriceZero},
-        ProblemCase{"FullDiscountZero", [] { return fullPrice("80", "0"); }, Problem::DiscountZero},
-        ProblemCase{"FullDiscountBlank", [] { return fullPrice("80", " "); }, Problem::DiscountZero},
+        ProblemCase{"RateFullPriceEmpty", [] { return rate("", ""); }, {Empty, Box::RateFullPrice}},
+        ProblemCase{"RateCurrentPriceEmpty", [] { return rate("100", ""); }, {Empty, Box::RateCurrentPrice}},
+        ProblemCase{"CutFullPriceEmpty", [] { return cut("", "8"); }, {Empty, Box::CutFullPrice}},
+        ProblemCase{"CutDiscountEmpty", [] { return cut("100", ""); }, {Empty, Box::CutDiscount}},
+        ProblemCase{"FullCurrentEmpty", [] { return fullPrice("", "8"); }, {Empty, Box::FullCurrentPrice}},
+        ProblemCase{"FullDiscountEmpty", [] { return fullPrice("80", ""); }, {Empty, Box::FullDiscount}},
+        ProblemCase{"FinalPriceEmpty", [] { return finalOf(""); }, {Empty, Box::ListedPrice}},
+        // Boxes that hold no number, or more than a number and its unit.
+        ProblemCase{
+            "RateFullPriceLetters", [] { return rate("abc", "80"); }, {NotANumber, Box::RateFullPrice}},
+        ProblemCase{
+            "RateCurrentLetters", [] { return rate("100", "abc"); }, {NotANumber, Box::RateCurrentPrice}},
+        ProblemCase{"RateDecimalComma", [] { return rate("12,5", "10"); }, {NotANumber, Box::RateFullPrice}},
+        ProblemCase{
+            "CutFullPriceInDiscountUnit", [] { return cut("100折", "8"); }, {NotANumber, Box::CutFullPrice}},
+        ProblemCase{"CutDiscountPercent", [] { return cut("100", "85%"); }, {NotANumber, Box::CutDiscount}},
+        ProblemCase{"FullCurrentTwoNumbers",
+                    [] { return fullPrice("80 90", "8"); },
+                    {NotANumber, Box::FullCurrentPrice}},
+        ProblemCase{
+            "FullDiscountBlank", [] { return fullPrice("80", " "); }, {NotANumber, Box::FullDiscount}},
+        ProblemCase{"FinalPriceLetters", [] { return finalOf("abc"); }, {NotANumber, Box::ListedPrice}},
+        // Prices below zero.
+        ProblemCase{"RateNegativeFull", [] { return rate("-100", "80"); }, {Negative, Box::RateFullPrice}},
+        ProblemCase{
+            "RateNegativeCurrent", [] { return rate("100", "-80"); }, {Negative, Box::RateCurrentPrice}},
+        ProblemCase{"CutNegativeFull", [] { return cut("-100", "8"); }, {Negative, Box::CutFullPrice}},
+        ProblemCase{
+            "FullNegativeCurrent", [] { return fullPrice("-1", "8"); }, {Negative, Box::FullCurrentPrice}},
+        ProblemCase{"FinalNegativePrice", [] { return finalOf("-450"); }, {Negative, Box::ListedPrice}},
+        // Discounts off the scale of tenths: 85 meant 八五折, 0 is no price at all.
+        ProblemCase{"CutDiscountPercentFigure",
+                    [] { return cut("1000", "85"); },
+                    {DiscountOutOfRange, Box::CutDiscount}},
+        ProblemCase{
+            "CutDiscountZero", [] { return cut("1000", "0"); }, {DiscountOutOfRange, Box::CutDiscount}},
+        ProblemCase{
+            "CutDiscountNegative", [] { return cut("1000", "-8"); }, {DiscountOutOfRange, Box::CutDiscount}},
+        ProblemCase{"CutDiscountJustAboveTen",
+                    [] { return cut("1000", "10.01"); },
+                    {DiscountOutOfRange, Box::CutDiscount}},
+        ProblemCase{
+            "FullDiscountZero", [] { return fullPrice("80", "0"); }, {DiscountOutOfRange, Box::FullDiscount}},
+        ProblemCase{"FullDiscountTooLarge",
+                    [] { return fullPrice("80", "80折"); },
+                    {DiscountOutOfRange, Box::FullDiscount}},
+        // A current price above the full one is no discount.
+        ProblemCase{"RateCurrentAboveFull",
+                    [] { return rate("80", "100"); },
+                    {CurrentAboveFull, Box::RateCurrentPrice}},
+        ProblemCase{
+            "RateHugeRatio", [] { return rate("1e-40", "1e30"); }, {CurrentAboveFull, Box::RateCurrentPrice}},
+        // Divisors of zero.
+        ProblemCase{"RateFullPriceZero", [] { return rate("0", "80"); }, {Zero, Box::RateFullPrice}},
+        ProblemCase{"RateBothZero", [] { return rate("0", "0"); }, {Zero, Box::RateFullPrice}},
         // Results beyond what a price can hold.
-        ProblemCase{"RateHugeRatio", [] { return rate("1e-40", "1e30"); }, Problem::NotFinite},
-        ProblemCase{"RateInfinitePrices", [] { return rate("1e39", "1e39"); }, Problem::NotFinite},
-        ProblemCase{"RateHugeSaving", [] { return rate("3e38", "-3e38"); }, Problem::NotFinite},
-        ProblemCase{"CutHugePrice", [] { return cut("3e38", "100"); }, Problem::NotFinite},
-        ProblemCase{"CutInfinitePrice", [] { return cut("1e400", "8"); }, Problem::NotFinite},
-        ProblemCase{"FullHugePrice", [] { return fullPrice("3e38", "0.1"); }, Problem::NotFinite},
-        ProblemCase{"FinalInfinitePrice", [] { return finalOf("1e39"); }, Problem::NotFinite}),
+        ProblemCase{
+            "RateInfinitePrices", [] { return rate("1e39", "1e39"); }, {NotFinite, Box::RateFullPrice}},
+        ProblemCase{"CutInfinitePrice", [] { return cut("1e400", "8"); }, {NotFinite, Box::CutFullPrice}},
+        ProblemCase{
+            "FullHugePrice", [] { return fullPrice("3e38", "0.1"); }, {NotFinite, Box::FullCurrentPrice}},
+        ProblemCase{"FinalInfinitePrice", [] { return finalOf("1e39"); }, {NotFinite, Box::ListedPrice}}),
     [](const testing::TestParamInfo<ProblemCase>& info) { return std::string(info.param.name); });
 
 // The defaults of the final-price calculator's boxes and switches.
@@ -179,7 +226,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FinalCase{"ShopThriceWithoutLimit", "1000", true, true, "850元"},
                     FinalCase{"ShopOnceWithLimitLarge", "1000", false, true, "950元"},
                     FinalCase{"FullWidthPrice", "４５０", true, false, "390元"},
-                    FinalCase{"LettersReadAsZero", "abc", true, false, "0元"},
+                    FinalCase{"GroupedPriceWithUnit", "1,000元", true, false, "880元"},
+                    FinalCase{"Zero", "0", true, false, "0元"},
                     FinalCase{"JustBelowPlatformThreshold", "199.99", true, false, "189.99元"},
                     FinalCase{"PlatformThresholdReached", "200", true, false, "170元"}),
     [](const testing::TestParamInfo<FinalCase>& info) { return std::string(info.param.name); });
@@ -219,12 +267,12 @@ TEST(FinalPriceTest, SwitchesAndWholeNumberInputs) {
 TEST(FinalPriceTest, ZeroThresholdsWithoutUpperLimit) {
     FinalPriceInput platformZero = defaults("450");
     platformZero.platformThreshold = "0";
-    EXPECT_EQ(problemOf(finalPrice(platformZero)), Problem::PlatformThresholdZero);
+    EXPECT_EQ(problemOf(finalPrice(platformZero)), (Problem{ProblemKind::Zero, Box::PlatformThreshold}));
 
     FinalPriceInput shopZero = defaults("450");
     shopZero.shopOffer = true;
-    shopZero.shopThreshold = "";
-    EXPECT_EQ(problemOf(finalPrice(shopZero)), Problem::ShopThresholdZero);
+    shopZero.shopThreshold = "0.0";
+    EXPECT_EQ(problemOf(finalPrice(shopZero)), (Problem{ProblemKind::Zero, Box::ShopThreshold}));
 
     // Nothing is divided when the offer is off or has its limit: no problem then.
     FinalPriceInput shopOff = defaults("450");
@@ -241,6 +289,49 @@ TEST(FinalPriceTest, ZeroThresholdsWithoutUpperLimit) {
     half.platformThreshold = "0.5";
     half.platformAmount = "1";
     EXPECT_EQ(shown(finalPrice(half)), "-450元");
+}
+
+// The offer boxes in use are read like the price; those of a switched-off offer are not read at all.
+TEST(FinalPriceTest, OfferBoxesInUseMustHoldAmounts) {
+    struct Case {
+        const char* name;
+        std::string_view FinalPriceInput::*box;
+        const char* text;
+        Problem expected;
+    };
+    const Case cases[] = {
+        {"Coupon1ThresholdEmpty", &FinalPriceInput::coupon1Threshold, "", {Empty, Box::Coupon1Threshold}},
+        {"Coupon2AmountLetters", &FinalPriceInput::coupon2Amount, "十元", {NotANumber, Box::Coupon2Amount}},
+        {"Coupon3ThresholdComma",
+         &FinalPriceInput::coupon3Threshold,
+         "2,99",
+         {NotANumber, Box::Coupon3Threshold}},
+        {"Coupon3AmountNegative", &FinalPriceInput::coupon3Amount, "-20", {Negative, Box::Coupon3Amount}},
+        {"PlatformAmountEmpty", &FinalPriceInput::platformAmount, "", {Empty, Box::PlatformAmount}},
+        {"PlatformThresholdLetters",
+         &FinalPriceInput::platformThreshold,
+         "abc",
+         {NotANumber, Box::PlatformThreshold}},
+    };
+    for (const Case& c : cases) {
+        FinalPriceInput input = defaults("450");
+        input.*c.box = c.text;
+        EXPECT_EQ(problemOf(finalPrice(input)), c.expected) << c.name;
+    }
+
+    FinalPriceInput shop = defaults("450");
+    shop.shopOffer = true;
+    shop.shopAmount = "10元";
+    EXPECT_EQ(shown(finalPrice(shop)), "380元") << "a unit after an amount is fine";
+    shop.shopThreshold = "三百";
+    EXPECT_EQ(problemOf(finalPrice(shop)), (Problem{NotANumber, Box::ShopThreshold}));
+    shop.shopOffer = false;
+    EXPECT_EQ(shown(finalPrice(shop)), "390元") << "a switched-off offer's boxes are not read";
+
+    FinalPriceInput noCoupons = defaults("450");
+    noCoupons.useCoupons = false;
+    noCoupons.coupon1Amount = "abc";
+    EXPECT_EQ(shown(finalPrice(noCoupons)), "410元");
 }
 
 TEST(FinalPriceTest, HugeValuesNeverOverflowIntegers) {

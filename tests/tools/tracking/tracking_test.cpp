@@ -91,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExtractCase{"Interface1CaseInsensitive", Interface::First, R"({"TIME":"t1","context":"c"})",
                     "t1c\n\n"},
         ExtractCase{"Interface1NoEvents", Interface::First, R"({"status":"201","data":[]})", ""},
-        ExtractCase{"Interface1Empty", Interface::First, "", ""},
+        ExtractCase{"Interface1Empty", Interface::First, "", "", ExtractError::EmptyAnswer},
+        ExtractCase{"Interface1Blanks", Interface::First, " \r\n", "", ExtractError::EmptyAnswer},
         // Later years are found as well as 2023.
         ExtractCase{"Interface2LaterYearsOnly", Interface::Second,
                     "-2024-12-31 08:00 事件：到达\n时间：\n-2025-01-02 09:00 事件：签收\n时间：",
@@ -110,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "2025-01-03 10:00:00    已签收\n\n\n"},
         ExtractCase{"Interface2PhoneNumberOnly", Interface::Second, "客服电话：0571-5555 查询结果如下 时间：",
                     ""},
-        ExtractCase{"Interface2Empty", Interface::Second, "", ""},
+        ExtractCase{"Interface2Empty", Interface::Second, "", "", ExtractError::EmptyAnswer},
         ExtractCase{"Interface1EndOnALaterLineIsNoEnd", Interface::First,
                     "{\"time\":\"a\n\"}{\"time\":\"b\"}", "b\n\n"},
         ExtractCase{"Interface1QuoteOfTheStartIsNoEnd", Interface::First, "time\":\"}x\"}", "}x\n\n"},

@@ -1,5 +1,6 @@
 #include "tools/ai/ui/ai_panel.h"
 
+#include "tools/ai/ai_messages.h"
 #include "tools/ai/completion_client.h"
 #include "ui/background_job.h"
 #include "ui/error_text.h"
@@ -18,12 +19,19 @@
 
 namespace {
 
-// The most the output box is given: laying out a longer text would stall the window.
-constexpr qsizetype kMaxShownCharacters = 100000;
+// The most the output box is given, in all and in one paragraph: laying out more would stall the window.
+constexpr qsizetype kMaxShownCharacters = 20000;
+constexpr qsizetype kMaxLineCharacters = 1000;
 
-// The answer as the output box shows it, made on the worker so that the UI thread only sets it.
+// The answer as the output box shows it, made on the worker so that the UI thread only sets it; empty
+// when the service sent nothing to show.
 QString shownAnswer(const std::string& body) {
-    return ui::limitedText(ai::formatAnswer(body), kMaxShownCharacters);
+    if (ai::isEmptyAnswer(body))
+        return {};
+    ui::ShownText shown = ui::shownText(ai::formatAnswer(body), kMaxShownCharacters, kMaxLineCharacters);
+    if (shown.cut)
+        shown.text += QStringLiteral("\n\n") + ui::fromUtf8(ai::kAnswerCutNote);
+    return shown.text;
 }
 
 // What a request gives the output box: the shown answer, or why there is none.
@@ -57,15 +65,15 @@ const AiPanel::GeneratorPage AiPanel::kPages[] = {
      u"拍摄主题词不能为空", u"主题词：", u"标签51", u"编辑框39", u"按钮18", u"编辑框40", u"时钟4"},
 };
 
-AiPanel::AiPanel(QWidget* pageBox, QWidget* mainWindow) : QGroupBox(pageBox), m_mainWindow(mainWindow) {
+AiPanel::AiPanel(QWidget* parent, QWidget* mainWindow) : QGroupBox(parent), m_mainWindow(mainWindow) {
     setObjectName(QStringLiteral("分组框13"));
     setTitle(QStringLiteral("AI助手（免费接口，限制20-30秒左右生成一次）"));
-    // Just past what page 0 shows at its 720-pixel width: the assistant appears when the window is
-    // widened, and no sliver of its frame shows at the calculators' edge.
-    setGeometry(710, 10, 384, 580);
+    // Wider windows give the output boxes more room.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
     auto* tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("选择夹2"));
+    tabs->setUsesScrollButtons(false); // all three captions in view: the panel is never narrower
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(7, 6, 7, 7);
     layout->addWidget(tabs);
@@ -73,6 +81,11 @@ AiPanel::AiPanel(QWidget* pageBox, QWidget* mainWindow) : QGroupBox(pageBox), m_
     for (std::size_t index = 0; index < m_generators.size(); ++index)
         buildPage(tabs, m_generators[index], kPages[index]);
     static_assert(std::size(kPages) == std::tuple_size_v<decltype(m_generators)>);
+    resize(sizeHint());
+}
+
+QSize AiPanel::sizeHint() const {
+    return QSize(384, 580).expandedTo(minimumSizeHint());
 }
 
 void AiPanel::buildPage(QTabWidget* tabs, GeneratorUi& generator, const GeneratorPage& description) {
@@ -86,12 +99,12 @@ void AiPanel::buildPage(QTabWidget* tabs, GeneratorUi& generator, const Generato
     auto* label = new QLabel(QString::fromUtf16(description.labelText), page);
     label->setObjectName(QString::fromUtf16(description.labelName));
 
-    generator.input = new QLineEdit(generator.placeholder, page);
+    generator.input = new QLineEdit(page);
     generator.input->setObjectName(QString::fromUtf16(description.inputName));
     generator.input->setMinimumHeight(32);
-    generator.input->setCursorPosition(0);
-    // The prompt is real text in the box; the first click into it clears it for typing.
-    ui::clearOnPress(generator.input, generator.placeholder);
+    // A prompt shown while the box is empty, never taken for the input.
+    generator.input->setPlaceholderText(generator.placeholder);
+    generator.input->setToolTip(ui::fromUtf8(ai::kEnterHint));
 
     generator.button = new QPushButton(QStringLiteral("生成"), page);
     generator.button->setObjectName(QString::fromUtf16(description.buttonName));
@@ -102,6 +115,7 @@ void AiPanel::buildPage(QTabWidget* tabs, GeneratorUi& generator, const Generato
 
     generator.output = new QPlainTextEdit(page);
     generator.output->setObjectName(QString::fromUtf16(description.outputName));
+    ui::makeResultBox(generator.output);
 
     generator.timer = new QTimer(this);
     generator.timer->setObjectName(QString::fromUtf16(description.timerName));
@@ -116,6 +130,7 @@ void AiPanel::buildPage(QTabWidget* tabs, GeneratorUi& generator, const Generato
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(1, 1);
 
+    ui::pressOnEnter(generator.input, generator.button);
     connect(generator.button, &QPushButton::clicked, this, [this, &generator] { generate(generator); });
     connect(generator.timer, &QTimer::timeout, this, [this, &generator] { coolDownStep(generator); });
 }
@@ -165,7 +180,9 @@ void AiPanel::generate(GeneratorUi& generator) {
                 return;
             }
             const ShownAnswer& answer = *finished;
-            if (answer)
+            if (answer && answer->isEmpty())
+                showFailure(generator, ui::fromUtf8(ai::kEmptyAnswerMessage));
+            else if (answer)
                 generator.output->setPlainText(*answer);
             else
                 showFailure(generator, QString::fromStdString(

@@ -15,12 +15,15 @@ class QPushButton;
 class QTabWidget;
 class QTimer;
 
-/// The AI assistant group `分组框13`: three generators, each with an input box, a "生成" button with a
-/// 20-second cool-down, an output box and its timer. Requests run in the background.
+/// The AI assistant group `分组框13`: three generators, each with an input box (Enter generates), a
+/// "生成" button with a 20-second cool-down, a read-only output box and its timer. Requests run in the
+/// background. Designed 384 x 580; it widens where there is room and narrows to what its controls need.
 class AiPanel : public QGroupBox {
     Q_OBJECT
 public:
-    explicit AiPanel(QWidget* pageBox, QWidget* mainWindow);
+    explicit AiPanel(QWidget* parent, QWidget* mainWindow);
+
+    QSize sizeHint() const override;
 
     /// Replaces the clock the cool-downs ask, so tests can move time forward without waiting.
     void setClock(const ai::Cooldown::Clock& clock);

@@ -1,6 +1,8 @@
 #include "tools/calculators/ui/calculators_panel.h"
 
+#include "tools/calculators/calculator_messages.h"
 #include "tools/calculators/price_calculators.h"
+#include "ui/designed_group_box.h"
 #include "ui/message_box.h"
 #include "ui/widgets.h"
 
@@ -20,11 +22,11 @@ namespace {
 
 using calculators::Problem;
 
-constexpr int kColumnLeft = 8;
-constexpr int kColumnTop = 10;
-constexpr int kSmallWidth = 320;
-constexpr int kSmallHeight = 186;
-constexpr int kGap = 10;
+// The designed sizes: what the calculators take where there is room; they shrink on a smaller screen.
+constexpr QSize kSmallSize{320, 186};
+constexpr QSize kFinalSize{362, 580};
+constexpr int kColumnGap = 6;
+constexpr int kRowGap = 10;
 
 QString text(const char* utf8) {
     return QString::fromUtf8(utf8);
@@ -49,9 +51,9 @@ QCheckBox* makeSwitch(QWidget* parent, const char* name, const char* caption, bo
     return box;
 }
 
-QGroupBox* makeGroup(QWidget* parent, const char* name, const char* caption) {
-    auto* box = new QGroupBox(text(caption), parent);
-    box->setObjectName(text(name));
+QGroupBox* makeGroup(QWidget* parent, const char* name, const char* caption, QSize designed) {
+    auto* box = new ui::DesignedGroupBox(text(name), designed, parent);
+    box->setTitle(text(caption));
     return box;
 }
 
@@ -88,6 +90,17 @@ void addButtons(QGridLayout* grid, int firstRow, QPushButton* compute, QPushButt
     grid->addWidget(clear, firstRow + 1, 2, Qt::AlignLeft);
 }
 
+// Enter in any box of a calculator presses its compute button.
+void computeOnEnter(QGroupBox* calculator, QPushButton* compute) {
+    for (QLineEdit* box : calculator->findChildren<QLineEdit*>())
+        ui::pressOnEnter(box, compute);
+}
+
+void makeResultBoxes(std::initializer_list<QLineEdit*> boxes) {
+    for (QLineEdit* box : boxes)
+        box->setReadOnly(true); // still selectable and copyable
+}
+
 std::string boxText(const QLineEdit* edit) {
     return edit->text().toStdString();
 }
@@ -101,62 +114,34 @@ void clearBoxes(std::initializer_list<QLineEdit*> boxes) {
         box->clear();
 }
 
-void showProblem(Problem problem) {
-    const QString missing = text("请输入数值");
-    const char* message = "";
-    QString caption = missing;
-    switch (problem) {
-    case Problem::FullPriceEmpty:
-        message = "原价数据不能为空！";
-        break;
-    case Problem::CurrentPriceEmpty:
-        message = "打折数据不能为空！";
-        break;
-    case Problem::DiscountEmpty:
-        message = "折扣数据不能为空！";
-        break;
-    case Problem::InputEmpty:
-        message = "计算数据不能为空！";
-        break;
-    case Problem::ListedPriceEmpty:
-        message = "活动价格数据不能为空！";
-        break;
-    case Problem::FullPriceZero:
-        message = "原价不能为0，无法计算折扣！";
-        break;
-    case Problem::DiscountZero:
-        message = "折扣不能为0，无法计算原价！";
-        break;
-    case Problem::PlatformThresholdZero:
-        message = "勾选“上不封顶”时，平台满减的门槛金额不能为0！";
-        break;
-    case Problem::ShopThresholdZero:
-        message = "勾选“上不封顶”时，店铺满减的门槛金额不能为0！";
-        break;
-    case Problem::NotFinite:
-        caption = text("计算错误");
-        message = "计算结果不是有效的数值，请检查输入的数值是否过大！";
-        break;
-    }
-    ui::showMessage(nullptr, text(message), caption, ui::MessageIcon::Warning);
+void showProblem(const Problem& problem) {
+    const calculators::ProblemMessage message = calculators::problemMessage(problem);
+    ui::showMessage(nullptr, QString::fromStdString(message.text), QString::fromStdString(message.caption),
+                    ui::MessageIcon::Warning);
 }
 
 } // namespace
 
-CalculatorsPanel::CalculatorsPanel(QWidget* pageBox) : QWidget(pageBox) {
+CalculatorsPanel::CalculatorsPanel(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("CalculatorsPanel"));
-    setGeometry(0, 0, 701, 598);
 
-    int top = kColumnTop;
-    for (QGroupBox* box : {buildDiscountedPrice(), buildDiscountRate(), buildFullPrice()}) {
-        box->setGeometry(kColumnLeft, top, kSmallWidth, kSmallHeight);
-        top += kSmallHeight + kGap;
-    }
-    buildFinalPrice()->setGeometry(kColumnLeft + kSmallWidth + 6, kColumnTop, 362, 580);
+    // Three small calculators one under the other, the final-price calculator beside them; on a tall
+    // window they keep their designed heights at the top.
+    auto* column = new QVBoxLayout;
+    column->setSpacing(kRowGap);
+    for (QGroupBox* box : {buildDiscountedPrice(), buildDiscountRate(), buildFullPrice()})
+        column->addWidget(box);
+    column->addStretch(1);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(kColumnGap);
+    row->addLayout(column);
+    row->addWidget(buildFinalPrice(), 0, Qt::AlignTop);
+    resize(sizeHint());
 }
 
 QGroupBox* CalculatorsPanel::buildDiscountedPrice() {
-    QGroupBox* box = makeGroup(this, "分组框7", "我要打折");
+    QGroupBox* box = makeGroup(this, "分组框7", "我要打折", kSmallSize);
     QGridLayout* grid = smallCalculatorGrid(box);
     m_cutFullPrice = addRow(grid, 0, "编辑框13", "原价：", "没有任何折扣前的价格");
     m_cutDiscount = addRow(grid, 1, "编辑框14", "打折：", "你想要打几折就写几折");
@@ -165,6 +150,8 @@ QGroupBox* CalculatorsPanel::buildDiscountedPrice() {
     auto* compute = makeButton(box, "按钮8", "计算打折");
     auto* clear = makeButton(box, "按钮9", "清除归零");
     addButtons(grid, 2, compute, clear);
+    makeResultBoxes({m_cutPrice, m_cutSaving});
+    computeOnEnter(box, compute);
     connect(compute, &QPushButton::clicked, this, &CalculatorsPanel::computeDiscountedPrice);
     connect(clear, &QPushButton::clicked, this, [this] {
         clearBoxes({m_cutFullPrice, m_cutDiscount, m_cutPrice, m_cutSaving});
@@ -173,7 +160,7 @@ QGroupBox* CalculatorsPanel::buildDiscountedPrice() {
 }
 
 QGroupBox* CalculatorsPanel::buildDiscountRate() {
-    QGroupBox* box = makeGroup(this, "分组框5", "计算打了几折");
+    QGroupBox* box = makeGroup(this, "分组框5", "计算打了几折", kSmallSize);
     QGridLayout* grid = smallCalculatorGrid(box);
     m_rateFullPrice = addRow(grid, 0, "编辑框9", "原价：", "没有任何优惠前的价格");
     m_rateCurrentPrice = addRow(grid, 1, "编辑框8", "现价：", "优惠后的价格");
@@ -182,6 +169,8 @@ QGroupBox* CalculatorsPanel::buildDiscountRate() {
     auto* compute = makeButton(box, "按钮4", "计算折扣");
     auto* clear = makeButton(box, "按钮5", "清除归零");
     addButtons(grid, 2, compute, clear);
+    makeResultBoxes({m_rateDiscount, m_rateSaving});
+    computeOnEnter(box, compute);
     connect(compute, &QPushButton::clicked, this, &CalculatorsPanel::computeDiscountRate);
     connect(clear, &QPushButton::clicked, this, [this] {
         clearBoxes({m_rateDiscount, m_rateSaving, m_rateCurrentPrice, m_rateFullPrice});
@@ -190,7 +179,7 @@ QGroupBox* CalculatorsPanel::buildDiscountRate() {
 }
 
 QGroupBox* CalculatorsPanel::buildFullPrice() {
-    QGroupBox* box = makeGroup(this, "分组框6", "计算原价多少钱");
+    QGroupBox* box = makeGroup(this, "分组框6", "计算原价多少钱", kSmallSize);
     QGridLayout* grid = smallCalculatorGrid(box);
     m_fullCurrentPrice = addRow(grid, 0, "编辑框12", "现价：", "优惠过后的价格");
     m_fullDiscount = addRow(grid, 1, "编辑框11", "折扣：", "优惠的折扣");
@@ -206,6 +195,8 @@ QGroupBox* CalculatorsPanel::buildFullPrice() {
         buttons->addWidget(button);
     }
     grid->addLayout(buttons, 3, 0, 1, 3);
+    makeResultBoxes({m_fullPrice});
+    computeOnEnter(box, compute);
     connect(compute, &QPushButton::clicked, this, &CalculatorsPanel::computeFullPrice);
     connect(clear, &QPushButton::clicked, this, [this] {
         clearBoxes({m_fullDiscount, m_fullCurrentPrice, m_fullPrice});
@@ -214,12 +205,13 @@ QGroupBox* CalculatorsPanel::buildFullPrice() {
 }
 
 QGroupBox* CalculatorsPanel::buildFinalPrice() {
-    QGroupBox* outer = makeGroup(this, "分组框8", "计算到手价是多少");
+    QGroupBox* outer = makeGroup(this, "分组框8", "计算到手价是多少", kFinalSize);
     auto* outerLayout = new QVBoxLayout(outer);
     outerLayout->setContentsMargins(10, 14, 10, 12);
     outerLayout->setSpacing(14);
 
-    QGroupBox* inner = makeGroup(outer, "分组框9", "");
+    auto* inner = new QGroupBox(outer);
+    inner->setObjectName(QStringLiteral("分组框9"));
     outerLayout->addWidget(inner, 1);
     auto* column = new QVBoxLayout(inner);
     column->setContentsMargins(12, 12, 12, 12);
@@ -296,6 +288,8 @@ QGroupBox* CalculatorsPanel::buildFinalPrice() {
         buttons->addWidget(button);
     }
     outerLayout->addLayout(buttons);
+    makeResultBoxes({m_finalPrice});
+    computeOnEnter(outer, compute);
     connect(compute, &QPushButton::clicked, this, &CalculatorsPanel::computeFinalPrice);
     // Only the price and the result: the offers stay as they were set.
     connect(clear, &QPushButton::clicked, this, [this] { clearBoxes({m_finalPrice, m_listedPrice}); });

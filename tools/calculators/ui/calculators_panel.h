@@ -6,12 +6,13 @@ class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 
-/// The four price calculators of the first page. The widgets only read the boxes, call the computation
-/// and show its results or its problems.
+/// The four price calculators of the first page, laid out at their designed sizes where there is room
+/// (688 x 580) and shrinking to what their controls need where there is not. The widgets only read the
+/// boxes, call the computation and show its results or its problems; Enter in a box computes.
 class CalculatorsPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit CalculatorsPanel(QWidget* pageBox);
+    explicit CalculatorsPanel(QWidget* parent = nullptr);
 
 private:
     QGroupBox* buildDiscountedPrice();

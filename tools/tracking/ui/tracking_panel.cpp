@@ -1,5 +1,7 @@
 #include "tools/tracking/ui/tracking_panel.h"
 
+#include "text/blanks.h"
+#include "tools/tracking/tracking_messages.h"
 #include "ui/background_job.h"
 #include "ui/message_box.h"
 #include "ui/service_error_text.h"
@@ -15,22 +17,18 @@
 
 namespace {
 
-// The most the result box is given: laying out a longer text would stall the window.
-constexpr qsizetype kMaxResultCharacters = 100000;
+// The most the result box is given, in all and in one line: laying out more would stall the window.
+constexpr qsizetype kMaxResultCharacters = 20000;
+constexpr qsizetype kMaxLineCharacters = 1000;
 // A company code is a short word; the label gets no more than this of whatever stands there.
 constexpr qsizetype kMaxCompanyLineCharacters = 100;
 
-QString extractErrorText(tracking::ExtractError error) {
-    switch (error) {
-    case tracking::ExtractError::NoMatch:
-    case tracking::ExtractError::Stopped: // an abandoned query shows nothing: it is never the latest
-        break;
-    }
-    return QStringLiteral("匹配失败，请检检查正则语句是否有误，数量：0");
-}
-
-std::string serviceName(tracking::Interface which) {
-    return which == tracking::Interface::First ? "快递查询接口1" : "快递查询接口2";
+// The result as the result box shows it, made on the worker so that the UI thread only sets it.
+QString shownResult(const std::string& result) {
+    ui::ShownText shown = ui::shownText(result, kMaxResultCharacters, kMaxLineCharacters);
+    if (shown.cut)
+        shown.text += QStringLiteral("\n") + ui::fromUtf8(tracking::kResultCutNote);
+    return shown.text;
 }
 
 void showFailure(QWidget* parent, const std::string& reason) {
@@ -41,20 +39,25 @@ void showFailure(QWidget* parent, const std::string& reason) {
 
 } // namespace
 
-TrackingPanel::TrackingPanel(QWidget* pageBox) : QWidget(pageBox) {
-    setGeometry(pageBox->rect());
-
+TrackingPanel::TrackingPanel(QWidget* parent) : QWidget(parent) {
     auto* numberCaption = new QLabel(QStringLiteral("要查询的快递单号："), this);
     numberCaption->setObjectName(QStringLiteral("标签46"));
 
-    m_number = new QLineEdit(QStringLiteral("YT2200000000000"), this);
+    m_number = new QLineEdit(this);
     m_number->setObjectName(QStringLiteral("编辑框1"));
     m_number->setMinimumHeight(32);
+    // However narrow the window, a whole number stays in view.
+    m_number->setMinimumWidth(m_number->fontMetrics().horizontalAdvance(QStringLiteral("YT2200000000000")) +
+                              16);
+    // A sample number as a prompt, never queried in place of the user's own.
+    m_number->setPlaceholderText(ui::fromUtf8(tracking::kNumberPrompt));
 
     m_companyLine = new QLabel(this);
     m_companyLine->setObjectName(QStringLiteral("标签48"));
-    m_companyLine->setMinimumWidth(
-        m_companyLine->fontMetrics().horizontalAdvance(QStringLiteral("接口2不支持")));
+    // Room for the interface-2 line at least; a company code widens it where the page has room, and is
+    // cut only on a window narrower than designed.
+    m_companyLine->setMinimumWidth(m_companyLine->fontMetrics().horizontalAdvance(
+        ui::fromUtf8(tracking::companyLine(tracking::Interface::Second, {}))));
 
     m_queryButton = new QPushButton(QStringLiteral("查询"), this);
     m_queryButton->setObjectName(QStringLiteral("按钮1"));
@@ -78,6 +81,7 @@ TrackingPanel::TrackingPanel(QWidget* pageBox) : QWidget(pageBox) {
 
     m_result = new QPlainTextEdit(this);
     m_result->setObjectName(QStringLiteral("编辑框2"));
+    ui::makeResultBox(m_result);
 
     auto* choices = new QVBoxLayout;
     choices->setSpacing(2);
@@ -96,20 +100,28 @@ TrackingPanel::TrackingPanel(QWidget* pageBox) : QWidget(pageBox) {
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(2, 1);
 
+    ui::pressOnEnter(m_number, m_queryButton);
     connect(m_queryButton, &QPushButton::clicked, this, &TrackingPanel::query);
+    resize(sizeHint());
 }
 
 void TrackingPanel::query() {
+    const std::string number = m_number->text().toStdString();
+    if (text::trimBlanks(number).empty()) {
+        ui::showMessage(window(), ui::fromUtf8(tracking::kNoNumberMessage),
+                        ui::fromUtf8(tracking::kNoNumberCaption), ui::MessageIcon::Warning);
+        return;
+    }
     const tracking::Interface which =
         m_interface2->isChecked() ? tracking::Interface::Second : tracking::Interface::First;
     // Only the latest query may write the widgets: an older, slower one is dropped, its company line too.
     const ui::LatestJob::Number queryNumber = m_queries.start();
     const auto hosts = tracking::configuredHosts(which);
     if (!hosts) {
+        m_result->clear();
         showFailure(window(), ui::endpointErrorText(hosts.error()));
         return;
     }
-    const std::string number = m_number->text().toStdString();
     // The company line is the first answer of every query; until it comes, it says the query runs.
     m_companyLine->setText(QStringLiteral("查询中…"));
     ui::runInBackground(
@@ -132,15 +144,17 @@ void TrackingPanel::query() {
                 abandoned);
             if (!outcome.result)
                 return std::unexpected(outcome.result.error());
-            return ui::limitedText(*outcome.result, kMaxResultCharacters);
+            return shownResult(*outcome.result);
         },
         [this, which, queryNumber](const ui::JobResult<ShownResult>& shown) {
             if (!m_queries.isLatest(queryNumber))
                 return;
-            if (shown)
+            if (shown) {
                 showResult(which, *shown);
-            else
+            } else {
+                m_result->clear();
                 ui::showJobFailure(window(), shown.error(), QStringLiteral("快递查询"));
+            }
         });
 }
 
@@ -149,10 +163,13 @@ void TrackingPanel::showResult(tracking::Interface which, const ShownResult& sho
         m_result->setPlainText(*shown);
         return;
     }
-    // The result box keeps the previous query's text.
+    // The previous parcel's events must not stand there as if they were this one's.
+    m_result->clear();
     if (const auto* failure = std::get_if<net::ServiceError>(&shown.error()))
-        showFailure(window(), ui::serviceErrorText(serviceName(which), *failure));
+        showFailure(window(), ui::serviceErrorText(tracking::serviceName(which), *failure));
     else
-        ui::showMessage(window(), extractErrorText(std::get<tracking::ExtractError>(shown.error())), {},
-                        ui::MessageIcon::Error);
+        ui::showMessage(
+            window(),
+            ui::fromUtf8(tracking::noEventsMessage(which, std::get<tracking::ExtractError>(shown.error()))),
+            {}, ui::MessageIcon::Error);
 }

@@ -16,12 +16,13 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 
-/// The tracking query inside `分组框1`: a number, a choice of two interfaces and the result box.
-/// The query runs in the background; its company line and result reach the widgets on the UI thread.
+/// The tracking query inside `分组框1`: a number (Enter queries), a choice of two interfaces and the
+/// read-only result box. The query runs in the background; its company line and result reach the
+/// widgets on the UI thread. A failed query leaves no earlier result standing.
 class TrackingPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit TrackingPanel(QWidget* pageBox);
+    explicit TrackingPanel(QWidget* parent = nullptr);
 
     /// Each request's time-out for each phase, in seconds (0: the client's own 15); tests shorten it.
     void setRequestTimeout(int seconds) { m_requestTimeout = seconds; }
