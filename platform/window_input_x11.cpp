@@ -1,5 +1,7 @@
 // Window finding and input on X11: Xlib for windows and keys sent to the window, XTest for the mouse.
 #include "platform/window_input.h"
+#include "platform/x11_borrowed_key.h"
+#include "platform/x11_client_message.h"
 #include "platform/x11_display.h"
 #include "platform/x11_error_trap.h"
 #include "platform/x11_focus_control.h"
@@ -25,6 +27,10 @@ namespace {
 // How long the desktop gets to confirm an activation; a busy window manager answers within
 // milliseconds, a window that stays minimised never does.
 constexpr auto kActivationTimeout = std::chrono::seconds(3);
+// How long the server may take to announce a changed keyboard map; it does so at once.
+constexpr auto kMappingTimeout = std::chrono::seconds(1);
+// How long a window may take to answer a ping; a browser answers at once unless it is busy.
+constexpr auto kAnswerTimeout = std::chrono::seconds(3);
 // How long a window manager may hold back the buttons of a click; it lets them through at once.
 constexpr auto kButtonsTimeout = std::chrono::seconds(1);
 
@@ -108,17 +114,30 @@ public:
             kind == KeyKind::Character ? x11::keysymForCharacter(code) : x11::keysymForVirtualKey(code);
         if (keysym == 0)
             return;
-        const KeyCode keycode = XKeysymToKeycode(m_display, keysym);
+        const KeyCode mapped = XKeysymToKeycode(m_display, keysym);
+        // A character no key types (Chinese, full-width punctuation, emoji) goes on a key borrowed for
+        // this keystroke; the map is put back once the key has been sent.
+        const std::optional<x11::BorrowedKey> borrowed =
+            mapped != 0 ? std::nullopt
+                        : x11::BorrowedKey::bind(m_display, keysym,
+                                                 std::chrono::steady_clock::now() + kMappingTimeout);
+        const KeyCode keycode = borrowed ? borrowed->keycode() : mapped;
         if (keycode == 0)
-            return; // the keyboard map has no key for it
+            return; // no key is free to carry it
         unsigned int state = modifiersFor(keycode, keysym);
         if (systemKey)
             state |= Mod1Mask;
-        x11::ErrorTrap trap(m_display);
-        if (kind != KeyKind::Up)
-            sendKey(window, KeyPress, keycode, state);
-        if (kind != KeyKind::Down)
-            sendKey(window, KeyRelease, keycode, state);
+        {
+            x11::ErrorTrap trap(m_display);
+            if (kind != KeyKind::Up)
+                sendKey(window, KeyPress, keycode, state);
+            if (kind != KeyKind::Down)
+                sendKey(window, KeyRelease, keycode, state);
+        }
+        // A program looks the key up in its copy of the map when it handles it, which may be after the
+        // map is back: the borrowed key stays until the window has answered a ping sent after it.
+        if (borrowed)
+            x11::pingAnswered(m_display, window, std::chrono::steady_clock::now() + kAnswerTimeout);
     }
 
     void clickInWindow(WindowId window, std::optional<int> x, std::optional<int> y, int kind) override {

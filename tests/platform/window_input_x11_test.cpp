@@ -78,6 +78,19 @@ protected:
 
     unsigned int keycodeOf(KeySym keysym) { return XKeysymToKeycode(m_display, keysym); }
 
+    // The server's keyboard map, every keycode's keysyms.
+    std::vector<KeySym> keyboardMap() {
+        int first = 0;
+        int last = 0;
+        XDisplayKeycodes(m_display, &first, &last);
+        int perKeycode = 0;
+        KeySym* keysyms =
+            XGetKeyboardMapping(m_display, static_cast<KeyCode>(first), last - first + 1, &perKeycode);
+        std::vector<KeySym> map(keysyms, keysyms + (last - first + 1) * perKeycode);
+        XFree(keysyms);
+        return map;
+    }
+
     // The listed windows, top first (Xvfb has none of its own).
     std::vector<platform::WindowId> ids() {
         std::vector<platform::WindowId> list;
@@ -176,6 +189,43 @@ TEST_F(WindowInputTest, PostedKeysReachTheTargetNotTheFocus) {
         }
     }
     EXPECT_TRUE(focused.keys().empty()) << "the focused window must not see the keys";
+}
+
+TEST_F(WindowInputTest, CharactersNoKeyTypesArriveOnABorrowedKeyAndTheMapComesBack) {
+    FakeTargetWindow target;
+    FakeTargetWindow withoutPings(Options{.answersPings = false, .x = 600});
+    const std::vector<KeySym> mapBefore = keyboardMap();
+    struct Row {
+        const char* name;
+        char32_t character;
+        KeySym keysym;
+    };
+    const Row rows[] = {
+        {"Chinese", U'你', 0x1004F60},
+        {"full-width comma", U'，', 0x100FF0C},
+        {"emoji beyond the first plane", U'😀', 0x101F600},
+        {"Latin-1 letter the US map lacks", U'é', XK_eacute},
+    };
+    for (const Row& row : rows) {
+        ASSERT_EQ(keycodeOf(row.keysym), 0u) << row.name << " must lack a key for the test to mean anything";
+        target.clearRecords();
+        m_input->postKey(target.id(), row.character, KeyKind::Character, false);
+        ASSERT_TRUE(target.waitFor([](const FakeTargetWindow& w) { return w.keys().size() >= 2; }))
+            << row.name;
+        const auto keys = target.keys();
+        ASSERT_EQ(keys.size(), 2u) << row.name;
+        EXPECT_TRUE(keys[0].press && !keys[1].press) << row.name;
+        EXPECT_EQ(keys[0].keycode, keys[1].keycode) << row.name;
+        // Read by the window as it took the keys: the key was still borrowed then.
+        EXPECT_EQ(keys[0].keysym, row.keysym) << row.name;
+        EXPECT_EQ(keys[1].keysym, row.keysym) << row.name;
+        EXPECT_EQ(keyboardMap(), mapBefore) << row.name << ": the map is put back";
+    }
+
+    // A window that cannot say when it has taken the key still gets it, and the map still comes back.
+    m_input->postKey(withoutPings.id(), U'你', KeyKind::Character, false);
+    ASSERT_TRUE(withoutPings.waitFor([](const FakeTargetWindow& w) { return w.keys().size() >= 2; }));
+    EXPECT_EQ(keyboardMap(), mapBefore);
 }
 
 TEST_F(WindowInputTest, KeysForNothingAreIgnored) {

@@ -41,6 +41,12 @@ FakeTargetWindow::FakeTargetWindow(Options options) {
     else
         setUtf8Property(display, m_window, "WM_NAME", options.title);
     m_markerType = XInternAtom(display, "VARROW_TEST_MARKER", False);
+    m_protocolsAtom = XInternAtom(display, "WM_PROTOCOLS", False);
+    m_pingAtom = XInternAtom(display, "_NET_WM_PING", False);
+    if (options.answersPings) {
+        Atom ping = m_pingAtom;
+        XSetWMProtocols(display, m_window, &ping, 1);
+    }
     XMapWindow(display, m_window);
     for (;;) {
         XEvent event{};
@@ -75,7 +81,12 @@ void FakeTargetWindow::pump() {
                 XNextEvent(m_display, &event);
                 if (event.type == KeyPress || event.type == KeyRelease)
                     m_keys.push_back({event.type == KeyPress, event.xkey.keycode, event.xkey.state,
-                                      event.xkey.send_event != 0});
+                                      event.xkey.send_event != 0, XLookupKeysym(&event.xkey, 0)});
+                else if (event.type == MappingNotify)
+                    XRefreshKeyboardMapping(&event.xmapping);
+                else if (event.type == ClientMessage && event.xclient.message_type == m_protocolsAtom &&
+                         static_cast<Atom>(event.xclient.data.l[0]) == m_pingAtom)
+                    answerPing(event);
                 else if (event.type == ButtonPress || event.type == ButtonRelease)
                     m_buttons.push_back(
                         {event.type == ButtonPress, event.xbutton.button, event.xbutton.x, event.xbutton.y});
@@ -85,6 +96,14 @@ void FakeTargetWindow::pump() {
         }
         poll(&descriptor, 1, 5);
     }
+}
+
+// As a window manager expects the answer: the ping itself, sent back to the root window.
+void FakeTargetWindow::answerPing(XEvent ping) {
+    const Window root = DefaultRootWindow(m_display);
+    ping.xclient.window = root;
+    XSendEvent(m_display, root, False, SubstructureNotifyMask | SubstructureRedirectMask, &ping);
+    XFlush(m_display);
 }
 
 bool FakeTargetWindow::settle(std::chrono::milliseconds timeout) {

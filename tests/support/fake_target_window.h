@@ -1,7 +1,8 @@
 #pragma once
 
 // A plain X11 top-level window dressed as a browser (by default Google Chrome's WM_CLASS and the
-// decoration page's title) that records the key events and mouse buttons it receives. Its own connection and
+// decoration page's title, and answering pings as browsers do) that records the key events and mouse
+// buttons it receives. Its own connection and
 // a small thread keep recording while the test thread waits.
 
 #include <atomic>
@@ -13,6 +14,7 @@
 #include <vector>
 
 struct _XDisplay;
+union _XEvent;
 
 class FakeTargetWindow {
 public:
@@ -21,6 +23,7 @@ public:
         std::string instance = "google-chrome"; ///< the first part of WM_CLASS
         std::string windowClass = "Google-chrome";
         bool titleInNetWmName = true; ///< else only in WM_NAME
+        bool answersPings = true;     ///< takes _NET_WM_PING
         int x = 100;
         int y = 100;
         int width = 400;
@@ -32,6 +35,8 @@ public:
         unsigned int keycode = 0;
         unsigned int state = 0;
         bool synthetic = false; ///< sent with XSendEvent rather than typed
+        unsigned long keysym =
+            0; ///< the first level of the key, as the window's copy of the map read it then
     };
 
     struct ButtonEvent {
@@ -66,6 +71,7 @@ public:
 
 private:
     void pump();
+    void answerPing(_XEvent ping);
 
     _XDisplay* m_display = nullptr;
     unsigned long m_window = 0;
@@ -73,7 +79,9 @@ private:
     std::vector<KeyEvent> m_keys;
     std::vector<ButtonEvent> m_buttons;
     unsigned long m_markerType = 0; ///< the atom of the markers' client messages
-    long m_markersSent = 0;         ///< guarded by m_mutex
+    unsigned long m_protocolsAtom = 0;
+    unsigned long m_pingAtom = 0;
+    long m_markersSent = 0; ///< guarded by m_mutex
     std::atomic<long> m_markersSeen{0};
     std::atomic<bool> m_stop{false};
     std::thread m_thread;

@@ -1,6 +1,7 @@
 // The decoration tab driving Debian's real Chromium on a virtual display, on a desktop with a window
 // manager and on a bare one. The page reports every key and mouse event it receives to the test's
-// loopback server, one request after the other, so the server sees them in the order the page did.
+// loopback server, one request after the other, so the server sees them in the order the page did; its
+// text field reports what was typed into it the same way.
 #include "fake_target_window.h"
 #include "message_recorder.h"
 #include "mock_http_server.h"
@@ -25,19 +26,25 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 constexpr char kPage[] = R"(<!doctype html>
 <html><head><meta charset="utf-8"><title>旺铺-商品装修 - Google Chrome</title>
-<style>html, body { margin: 0; height: 100%; background: #f4f4f4; }</style></head>
-<body><script>
+<style>html, body { margin: 0; height: 100%; background: #f4f4f4; }
+textarea { box-sizing: border-box; width: 100%; height: 100%; border: 0; background: transparent; }</style></head>
+<body><textarea></textarea><script>
 let queue = Promise.resolve();
-function record(text) {
-  queue = queue.then(() => fetch('/event', {method: 'POST', body: text})).catch(() => {});
+function send(path, text) {
+  queue = queue.then(() => fetch(path, {method: 'POST', body: text})).catch(() => {});
 }
+const record = text => send('/event', text);
+// The text field, as a product title's: what was typed into it, piece by piece.
+document.querySelector('textarea').addEventListener('input', e => send('/typed', e.data));
 for (const type of ['keydown', 'keyup'])
   addEventListener(type, e => record(type + ' ' + e.key + ' ' + e.code), true);
 for (const type of ['mousedown', 'mouseup', 'click'])
@@ -71,22 +78,20 @@ protected:
         m_server.on("/page.html",
                     testsupport::MockResponse{.body = kPage, .contentType = "text/html; charset=utf-8"});
         m_server.on("/event", testsupport::MockResponse{.body = "ok"});
+        m_server.on("/typed", testsupport::MockResponse{.body = "ok"});
 
         if (GetParam() == Desktop::WithWindowManager) {
             auto windowManager = WindowManager::start();
             ASSERT_TRUE(windowManager.has_value()) << windowManager.error();
             m_windowManager = std::move(*windowManager);
         }
-        auto browser = ChromiumBrowser::start({.url = m_server.url("/page.html")});
-        if (!browser)
-            GTEST_SKIP() << "chromium cannot start here: " << browser.error();
-        m_browser = std::move(*browser);
-        // It has started once its page has loaded; one that ends before cannot start on this machine.
-        const bool loaded =
-            QTest::qWaitFor([&] { return !events().empty() || !m_browser->running(); }, 90000);
-        if (!m_browser->running())
-            GTEST_SKIP() << "chromium cannot start here; it said:\n" << m_browser->logTail();
-        ASSERT_TRUE(loaded) << "the page did not load; chromium said:\n" << m_browser->logTail();
+        if (const std::string failure = startBrowser(); !failure.empty()) {
+            // CI's machine has the browser (scripts/test installs it): there a missing one is a failure.
+            if (inContinuousIntegration())
+                GTEST_FAIL() << "chromium cannot start here: " << failure;
+            GTEST_SKIP() << "chromium cannot start here: " << failure;
+        }
+        ASSERT_FALSE(events().empty()) << "the page did not load; chromium said:\n" << m_browser->logTail();
         ASSERT_EQ(events().front(), "loaded");
 
         auto input = platform::openWindowInput();
@@ -106,14 +111,34 @@ protected:
             XCloseDisplay(m_display);
     }
 
-    // What the page reported, in order.
-    std::vector<std::string> events() const {
+    static bool inContinuousIntegration() {
+        const char* ci = std::getenv("CI");
+        return ci != nullptr && std::string_view(ci) == "true";
+    }
+
+    // Starts the browser and waits until its page has loaded; says why when it cannot start here.
+    std::string startBrowser() {
+        auto browser = ChromiumBrowser::start({.url = m_server.url("/page.html")});
+        if (!browser)
+            return browser.error();
+        m_browser = std::move(*browser);
+        // It has started once its page reports; one that ends before cannot start on this machine.
+        QTest::qWaitFor([&] { return !events().empty() || !m_browser->running(); }, 90000);
+        if (!m_browser->running())
+            return "it ended, saying:\n" + m_browser->logTail();
+        return {};
+    }
+
+    // What the page reported at `path`, in order.
+    std::vector<std::string> reports(const std::string& path) const {
         std::vector<std::string> bodies;
         for (const testsupport::RecordedRequest& request : m_server.requests())
-            if (request.path == "/event")
+            if (request.path == path)
                 bodies.push_back(request.body);
         return bodies;
     }
+
+    std::vector<std::string> events() const { return reports("/event"); }
 
     std::vector<std::string> eventsSince(std::size_t start) const {
         const std::vector<std::string> all = events();
@@ -230,6 +255,23 @@ TEST_P(DecorationChromiumTest, F7StartsAndF8StopsBetweenTwoActions) {
     EXPECT_EQ(eventsSince(start), split("keydown a KeyA|keyup a KeyA|keydown z KeyZ|keyup z KeyZ"))
         << "nothing after the stop, and F7 and F8 went to the program, not to the page";
     m_panel->releaseHotkeys();
+}
+
+TEST_P(DecorationChromiumTest, ChineseFullWidthPunctuationAndEmojiArriveAsTyped) {
+    // No key of the keyboard types any of these: each goes through a key borrowed for it.
+    m_runDirectory.writeSteps("click 300 300\nchar 你好，世界！\nchar 款7😀\n");
+    setSettings(50, 1, 1);
+    find<QPushButton>("按钮10")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_panel->isRunning(); }, 60000));
+    EXPECT_EQ(status(), QStringLiteral("已完成 1 页"));
+    EXPECT_TRUE(m_messages.empty());
+
+    typeMarker();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::ranges::count(reports("/typed"), "z") > 0; }, 30000))
+        << "typed so far: " << testing::PrintToString(reports("/typed"))
+        << "\nkey events: " << testing::PrintToString(events());
+    EXPECT_EQ(reports("/typed"), split("你|好|，|世|界|！|款|7|😀|z"))
+        << "key events: " << testing::PrintToString(events());
 }
 
 // Only a window manager can minimise a window, and bring it back.
