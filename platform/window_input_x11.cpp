@@ -127,6 +127,10 @@ public:
         unsigned int state = modifiersFor(keycode, keysym);
         if (systemKey)
             state |= Mod1Mask;
+        // A program reads the changed map when it handles the server's notice, and some (Chromium) ask
+        // for it only then: the key goes once the window has answered a ping sent after the notice.
+        if (borrowed)
+            x11::pingAnswered(m_display, window, std::chrono::steady_clock::now() + kAnswerTimeout);
         {
             x11::ErrorTrap trap(m_display);
             if (kind != KeyKind::Up)
@@ -134,8 +138,8 @@ public:
             if (kind != KeyKind::Down)
                 sendKey(window, KeyRelease, keycode, state);
         }
-        // A program looks the key up in its copy of the map when it handles it, which may be after the
-        // map is back: the borrowed key stays until the window has answered a ping sent after it.
+        // It looks the key up in its copy of the map when it handles it, which may be after the map is
+        // back: the borrowed key stays until the window has answered a ping sent after the key.
         if (borrowed)
             x11::pingAnswered(m_display, window, std::chrono::steady_clock::now() + kAnswerTimeout);
     }

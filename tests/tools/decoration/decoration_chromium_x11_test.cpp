@@ -26,6 +26,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -39,12 +40,17 @@ constexpr char kPage[] = R"(<!doctype html>
 textarea { box-sizing: border-box; width: 100%; height: 100%; border: 0; background: transparent; }</style></head>
 <body><textarea></textarea><script>
 let queue = Promise.resolve();
+// A POST on a kept-alive connection the server has just closed fails at once, and the browser does not
+// repeat it: each report gets a few tries, so that none is lost after a pause.
 function send(path, text) {
-  queue = queue.then(() => fetch(path, {method: 'POST', body: text})).catch(() => {});
+  const post = tries => fetch(path, {method: 'POST', body: text}).catch(() => tries > 1 && post(tries - 1));
+  queue = queue.then(() => post(5));
 }
 const record = text => send('/event', text);
 // The text field, as a product title's: what was typed into it, piece by piece.
-document.querySelector('textarea').addEventListener('input', e => send('/typed', e.data));
+const field = document.querySelector('textarea');
+field.addEventListener('input', e => send('/typed', e.data));
+field.addEventListener('focus', () => send('/focus', 'field'));
 for (const type of ['keydown', 'keyup'])
   addEventListener(type, e => record(type + ' ' + e.key + ' ' + e.code), true);
 for (const type of ['mousedown', 'mouseup', 'click'])
@@ -79,6 +85,7 @@ protected:
                     testsupport::MockResponse{.body = kPage, .contentType = "text/html; charset=utf-8"});
         m_server.on("/event", testsupport::MockResponse{.body = "ok"});
         m_server.on("/typed", testsupport::MockResponse{.body = "ok"});
+        m_server.on("/focus", testsupport::MockResponse{.body = "ok"});
 
         if (GetParam() == Desktop::WithWindowManager) {
             auto windowManager = WindowManager::start();
@@ -123,7 +130,8 @@ protected:
             return browser.error();
         m_browser = std::move(*browser);
         // It has started once its page reports; one that ends before cannot start on this machine.
-        QTest::qWaitFor([&] { return !events().empty() || !m_browser->running(); }, 90000);
+        if (!QTest::qWaitFor([&] { return !events().empty() || !m_browser->running(); }, 90000))
+            return {}; // still starting: SetUp says the page did not load
         if (!m_browser->running())
             return "it ended, saying:\n" + m_browser->logTail();
         return {};
@@ -258,8 +266,22 @@ TEST_P(DecorationChromiumTest, F7StartsAndF8StopsBetweenTwoActions) {
 }
 
 TEST_P(DecorationChromiumTest, ChineseFullWidthPunctuationAndEmojiArriveAsTyped) {
+    // The user has the browser in front with the title field focused when they press start. (A click
+    // just after the browser is brought to the front may be lost on a busy machine: it is repeated.)
+    ASSERT_NE(m_input->activate(m_window), platform::Activation::Failed);
+    auto nextClick = std::chrono::steady_clock::now();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (reports("/focus").empty() && std::chrono::steady_clock::now() >= nextClick) {
+                m_input->clickInWindow(m_window, 300, 300, static_cast<int>(platform::ClickKind::Left));
+                nextClick = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            }
+            return !reports("/focus").empty();
+        },
+        30000))
+        << "the text field never had the focus";
     // No key of the keyboard types any of these: each goes through a key borrowed for it.
-    m_runDirectory.writeSteps("click 300 300\nchar 你好，世界！\nchar 款7😀\n");
+    m_runDirectory.writeSteps("char 你好，世界！\nchar 款7😀\n");
     setSettings(50, 1, 1);
     find<QPushButton>("按钮10")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_panel->isRunning(); }, 60000));
