@@ -19,7 +19,7 @@ struct FileTarget {
 /// NotAFile (EISDIR) when it names no file in a folder ("." or "..").
 std::expected<FileTarget, FileError> replaceableFile(const std::filesystem::path& given);
 
-/// `path` with every symbolic link followed; it need not exist. Each system's (file_replacement_*.cpp).
+/// `path` with every symbolic link followed; it need not exist. Each system's (replacement_calls_*.cpp).
 std::expected<std::filesystem::path, FileError> followLinks(const std::filesystem::path& path);
 
 } // namespace platform

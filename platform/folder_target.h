@@ -37,4 +37,11 @@ std::expected<bool, FolderError> carriesOver(const std::filesystem::path& path, 
 /// error number the step fails with.
 int injectedReplacementFault(ReplacementStep step);
 
+/// Runs one step's system call, unless a test makes that step fail: then that step's error number.
+template <class Call> auto runStep(ReplacementStep step, Call call) -> decltype(call()) {
+    if (const int error = injectedReplacementFault(step); error != 0)
+        return std::unexpected(error);
+    return call();
+}
+
 } // namespace platform

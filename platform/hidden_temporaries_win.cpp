@@ -113,8 +113,8 @@ std::expected<std::vector<FolderEntry>, int> folderEntries(const std::wstring& p
     return entriesThrough(folder.get());
 }
 
-std::vector<FolderEntry> folderEntries(const Handle& folder) {
-    return entriesThrough(folder.get());
+std::vector<FolderEntry> folderEntries(HANDLE folder) {
+    return entriesThrough(folder);
 }
 
 std::optional<Handle> claimFolder(const std::wstring& path) {

@@ -28,7 +28,7 @@ struct FolderEntry {
 std::expected<std::vector<FolderEntry>, int> folderEntries(const std::wstring& path);
 
 /// The entries of the folder open as `folder` (wherever it has moved meanwhile).
-std::vector<FolderEntry> folderEntries(const Handle& folder);
+std::vector<FolderEntry> folderEntries(HANDLE folder);
 
 /// Opens the temporary folder at `path` as a running write's own; nullopt when it is gone (a sweep got to
 /// it first: then make another).

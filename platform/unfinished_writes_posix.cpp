@@ -1,4 +1,4 @@
-#include "platform/unfinished_writes_posix.h"
+#include "platform/tracked_temporary.h"
 #include "platform/unfinished_writes.h"
 
 #include <array>
@@ -88,14 +88,16 @@ void removeTemporaryAt(std::size_t slot) noexcept {
     }
 }
 
-TrackedTemporary::TrackedTemporary(int folder, std::string_view name, Kind kind) noexcept {
+TrackedTemporary::TrackedTemporary(const calls::Folder& folder, const std::filesystem::path& path,
+                                   Kind kind) {
+    const std::string_view name = path.native();
     if (name.size() >= sizeof(Place::name))
         return;
     const int slot = claimSlot();
     if (slot < 0)
         return;
     Place& place = g_places[static_cast<std::size_t>(slot)];
-    place.folder = folder;
+    place.folder = static_cast<int>(folder.held.get());
     place.removeFlags = kind == Kind::Folder ? AT_REMOVEDIR : 0;
     std::memcpy(place.name, name.data(), name.size());
     place.name[name.size()] = '\0';

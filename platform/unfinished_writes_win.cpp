@@ -1,4 +1,5 @@
-#include "platform/unfinished_writes_win.h"
+#include "platform/system_path_win.h"
+#include "platform/tracked_temporary.h"
 #include "platform/unfinished_writes.h"
 
 #include <windows.h>
@@ -81,7 +82,9 @@ void removeTemporaryAt(std::size_t slot) noexcept {
         DeleteFileW(place.path);
 }
 
-TrackedTemporary::TrackedTemporary(std::wstring_view path, Kind kind) noexcept {
+TrackedTemporary::TrackedTemporary(const calls::Folder& folder, const std::filesystem::path& name,
+                                   Kind kind) {
+    const std::wstring path = systemPath(folder.path / name);
     if (path.size() >= kPathCapacity)
         return;
     const int slot = claimSlot();

@@ -3,7 +3,7 @@
 #include "folder_replacement_fixture.h"
 
 #include "platform/unfinished_writes.h"
-#include "platform/unfinished_writes_posix.h"
+#include "platform/temporary_slots.h"
 
 #include <gtest/gtest.h>
 
