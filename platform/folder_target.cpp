@@ -84,9 +84,11 @@ std::expected<bool, FolderError> carriesOver(const fs::path& path, bool named, b
     return true;
 }
 
-int injectedReplacementFault(ReplacementStep step) {
+std::expected<void, int> injectedReplacementFault(ReplacementStep step) {
     const auto& fault = faultForTests();
-    return fault ? fault(step) : 0;
+    if (const int error = fault ? fault(step) : 0; error != 0)
+        return std::unexpected(error);
+    return {};
 }
 
 void setReplacementFaultForTests(std::function<int(ReplacementStep)> fault) {

@@ -33,14 +33,14 @@ bool isPlainFileName(const std::filesystem::path& name);
 std::expected<bool, FolderError> carriesOver(const std::filesystem::path& path, bool named, bool isFileOrLink,
                                              bool isFolder);
 
-/// What a test asked to happen at `step` (setReplacementFaultForTests): 0 to go on, else the system
-/// error number the step fails with.
-int injectedReplacementFault(ReplacementStep step);
+/// What a test asked to happen at `step` (setReplacementFaultForTests): to go on, or the system error
+/// number the step fails with.
+std::expected<void, int> injectedReplacementFault(ReplacementStep step);
 
 /// Runs one step's system call, unless a test makes that step fail: then that step's error number.
 template <class Call> auto runStep(ReplacementStep step, Call call) -> decltype(call()) {
-    if (const int error = injectedReplacementFault(step); error != 0)
-        return std::unexpected(error);
+    if (auto fault = injectedReplacementFault(step); !fault)
+        return std::unexpected(fault.error());
     return call();
 }
 

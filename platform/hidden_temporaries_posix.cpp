@@ -53,6 +53,18 @@ std::optional<std::string> displacedFrom(int marker) {
     return std::string(name);
 }
 
+// Writes `text` into the new file `file` and flushes it and its folder to disk.
+std::expected<void, int> writeToDisk(int file, int folder, std::string_view text) {
+    const ssize_t put = ::write(file, text.data(), text.size());
+    if (put < 0)
+        return std::unexpected(errno);
+    if (static_cast<std::size_t>(put) != text.size())
+        return std::unexpected(EIO);
+    if (::fsync(file) != 0 || ::fsync(folder) != 0)
+        return std::unexpected(errno);
+    return {};
+}
+
 // A marker whose folder is gone: a killed run left it after its folder went, or before one stepped aside.
 void removeStaleMarker(int folder, const std::string& marker) {
     const std::string aside = marker.substr(0, marker.size() - kDisplacedSuffix.size());
@@ -93,12 +105,13 @@ void removeLeftoverFolder(int folder, const std::string& name, int opened) {
 
 } // namespace
 
-bool claim(int folder, const std::string& name, int opened) {
+std::expected<void, int> claim(int folder, const std::string& name, int opened) {
     // Where the file system keeps no locks, nothing can be told apart: the sweep then removes nothing,
     // and the write goes on unmarked.
-    if (::flock(opened, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
-        return false;
-    return stillNamed(folder, name, opened);
+    if ((::flock(opened, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) ||
+        !stillNamed(folder, name, opened))
+        return std::unexpected(EAGAIN);
+    return {};
 }
 
 void removeFolderOfFiles(int parent, const std::string& name, int opened) {
@@ -107,27 +120,24 @@ void removeFolderOfFiles(int parent, const std::string& name, int opened) {
     ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
 }
 
-FileDescriptor markDisplaced(int parent, const std::string& aside, const std::string& from) {
+std::expected<FileDescriptor, int> markDisplaced(int parent, const std::string& aside,
+                                                 const std::string& from) {
     const std::string marker = markerOf(aside);
     for (int attempt = 0; attempt < 8; ++attempt) {
         FileDescriptor made(
             ::openat(parent, marker.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (made.get() < 0)
-            return made;
+            return std::unexpected(errno);
         if (!claim(parent, marker, made.get()))
             continue; // a sweep took it for a stale one: make it again
         // On disk before the folder steps aside, so no crash can leave the folder unmarked.
-        if (::write(made.get(), from.data(), from.size()) != static_cast<ssize_t>(from.size()) ||
-            ::fsync(made.get()) != 0 || ::fsync(parent) != 0) {
-            const int error = errno;
+        if (auto written = writeToDisk(made.get(), parent, from); !written) {
             ::unlinkat(parent, marker.c_str(), 0);
-            errno = error;
-            return FileDescriptor();
+            return std::unexpected(written.error());
         }
         return made;
     }
-    errno = EEXIST;
-    return FileDescriptor();
+    return std::unexpected(EEXIST);
 }
 
 void unmarkDisplaced(int parent, const std::string& aside) {

@@ -7,15 +7,16 @@
 #include "platform/file_descriptor.h"
 #include "platform/hidden_names.h"
 
+#include <expected>
 #include <string>
 #include <string_view>
 
 namespace platform::hidden {
 
 /// Marks `opened` (a file or a folder), just made as `name` in `folder`, as a running write's own: a lock
-/// that lasts while it stays open, also across processes. False when a sweep got to it first (it is being
+/// that lasts while it stays open, also across processes. EAGAIN when a sweep got to it first (it is being
 /// removed): then make another.
-bool claim(int folder, const std::string& name, int opened);
+std::expected<void, int> claim(int folder, const std::string& name, int opened);
 
 /// Removes the files in the hidden folder open as `opened`, then the folder itself, by its `name` in
 /// `parent`. Nothing below a subfolder is touched (no write makes one), and a folder holding one stays.
@@ -28,8 +29,9 @@ inline constexpr std::string_view kDisplacedSuffix = "-from";
 /// Marks the hidden name `aside` in `parent`, before a folder steps aside there from `from` (where the
 /// file system cannot exchange two names): a sweep that finds the folder while nothing has the name
 /// `from` puts it back there instead of removing it. The marker is flushed to disk and locked while the
-/// returned descriptor stays open; on failure the descriptor is -1 and errno says why.
-FileDescriptor markDisplaced(int parent, const std::string& aside, const std::string& from);
+/// returned descriptor stays open.
+std::expected<FileDescriptor, int> markDisplaced(int parent, const std::string& aside,
+                                                 const std::string& from);
 
 /// Removes the marker of the hidden name `aside`; for when the folder is back or gone.
 void unmarkDisplaced(int parent, const std::string& aside);

@@ -117,14 +117,14 @@ std::vector<FolderEntry> folderEntries(HANDLE folder) {
     return entriesThrough(folder);
 }
 
-std::optional<Handle> claimFolder(const std::wstring& path) {
+std::expected<Handle, int> claimFolder(const std::wstring& path) {
     // Listing is an access that an exclusive opening must share; deleting is left out, so that anyone
     // may still list the folder, move it or remove files from it.
     Handle folder(CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE, kShareAll, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
                               nullptr));
     if (!folder.valid())
-        return std::nullopt;
+        return std::unexpected(lastErrorAsErrno());
     return folder;
 }
 
@@ -135,22 +135,24 @@ void removeFolderOfFiles(const std::wstring& path) {
     RemoveDirectoryW(path.c_str());
 }
 
-Handle markDisplaced(const std::wstring& aside, const std::wstring& from) {
+std::expected<Handle, int> markDisplaced(const std::wstring& aside, const std::wstring& from) {
     const std::wstring marker = markerOf(aside);
     // Shared for deletion, so that its run can remove it by name; opened by no sweep while it is held.
     Handle made(CreateFileW(marker.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr));
     if (!made.valid())
-        return made;
+        return std::unexpected(lastErrorAsErrno());
     // On disk before the folder steps aside, so no crash can leave the folder unmarked.
     const DWORD size = static_cast<DWORD>(from.size() * sizeof(wchar_t));
     DWORD put = 0;
-    if (!WriteFile(made.get(), from.data(), size, &put, nullptr) || put != size ||
-        !FlushFileBuffers(made.get())) {
-        const DWORD error = GetLastError();
+    if (!WriteFile(made.get(), from.data(), size, &put, nullptr) || !FlushFileBuffers(made.get())) {
+        const int error = lastErrorAsErrno();
         removeOnClose(made);
-        made.close();
-        SetLastError(error);
+        return std::unexpected(error);
+    }
+    if (put != size) {
+        removeOnClose(made);
+        return std::unexpected(EIO);
     }
     return made;
 }

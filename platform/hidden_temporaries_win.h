@@ -9,7 +9,6 @@
 #include "platform/handle_win.h"
 
 #include <expected>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,9 +29,9 @@ std::expected<std::vector<FolderEntry>, int> folderEntries(const std::wstring& p
 /// The entries of the folder open as `folder` (wherever it has moved meanwhile).
 std::vector<FolderEntry> folderEntries(HANDLE folder);
 
-/// Opens the temporary folder at `path` as a running write's own; nullopt when it is gone (a sweep got to
-/// it first: then make another).
-std::optional<Handle> claimFolder(const std::wstring& path);
+/// Opens the temporary folder at `path` as a running write's own; the error number when it cannot (ENOENT
+/// when it is gone: a sweep got to it first, then make another).
+std::expected<Handle, int> claimFolder(const std::wstring& path);
 
 /// Removes the files in the hidden folder at `path`, then the folder. Nothing below a subfolder is touched
 /// (no write makes one), and a folder holding one stays.
@@ -45,8 +44,8 @@ inline constexpr std::wstring_view kDisplacedSuffix = L"-from";
 /// Marks the hidden path `aside` before a folder steps aside there from the name `from` in the same
 /// parent: a sweep that finds the folder while nothing has the name `from` puts it back there instead of
 /// removing it. The marker is written through to disk and held (no sweep takes it) while the returned
-/// handle stays open; an invalid handle, with the thread's last error set, on failure.
-Handle markDisplaced(const std::wstring& aside, const std::wstring& from);
+/// handle stays open.
+std::expected<Handle, int> markDisplaced(const std::wstring& aside, const std::wstring& from);
 
 /// Removes the marker of the hidden path `aside`; for when the folder is back or gone.
 void unmarkDisplaced(const std::wstring& aside);

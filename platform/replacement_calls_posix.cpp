@@ -148,8 +148,8 @@ std::expected<File, int> makeHiddenFile(const Folder& folder, const fs::path& na
         ::openat(fd(folder), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!made)
         return made;
-    if (!hidden::claim(fd(folder), name.native(), fd(*made)))
-        return std::unexpected(EAGAIN); // a sweep took it before our lock: it removes it
+    if (auto claimed = hidden::claim(fd(folder), name.native(), fd(*made)); !claimed)
+        return std::unexpected(claimed.error()); // a sweep took it before our lock: it removes it
     return made;
 }
 
@@ -161,8 +161,8 @@ std::expected<Folder, int> makeHiddenFolder(const Folder& parent, const fs::path
         ::unlinkat(fd(parent), name.c_str(), AT_REMOVEDIR);
         return std::unexpected(held.error());
     }
-    if (!hidden::claim(fd(parent), name.native(), fd(*held)))
-        return std::unexpected(EAGAIN); // a sweep took it before our lock: it removes it
+    if (auto claimed = hidden::claim(fd(parent), name.native(), fd(*held)); !claimed)
+        return std::unexpected(claimed.error()); // a sweep took it before our lock: it removes it
     return Folder{parent.path / name, std::move(*held)};
 }
 
@@ -246,10 +246,10 @@ void removeFolderOfFiles(const Folder& parent, const fs::path& name, Folder fold
 }
 
 std::expected<Held, int> markDisplaced(const Folder& parent, const fs::path& aside, const fs::path& from) {
-    FileDescriptor marker = hidden::markDisplaced(fd(parent), aside.native(), from.native());
-    if (marker.get() < 0)
-        return std::unexpected(errno);
-    return Held(marker.release());
+    auto marker = hidden::markDisplaced(fd(parent), aside.native(), from.native());
+    if (!marker)
+        return std::unexpected(marker.error());
+    return Held(marker->release());
 }
 
 void unmarkDisplaced(const Folder& parent, const fs::path& aside) {

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <optional>
 #include <vector>
 
 namespace platform {
@@ -132,9 +131,9 @@ std::expected<Folder, int> openFolderIn(const Folder& parent, const fs::path& na
     const std::wstring path = pathIn(parent, name);
     if (auto folder = folderAt(path); !folder)
         return std::unexpected(folder.error());
-    std::optional<Handle> claim = hidden::claimFolder(path);
+    auto claim = hidden::claimFolder(path);
     if (!claim)
-        return std::unexpected(lastErrorAsErrno());
+        return std::unexpected(claim.error());
     return Folder{parent.path / name, heldFrom(std::move(*claim))};
 }
 
@@ -180,7 +179,7 @@ std::expected<Folder, int> makeHiddenFolder(const Folder& parent, const fs::path
     const std::wstring path = pathIn(parent, name);
     if (!CreateDirectoryW(path.c_str(), nullptr))
         return std::unexpected(lastErrorAsErrno());
-    std::optional<Handle> claim = hidden::claimFolder(path);
+    auto claim = hidden::claimFolder(path);
     if (!claim)
         return std::unexpected(EAGAIN); // a sweep took it before our claim: it removes it
     return Folder{parent.path / name, heldFrom(std::move(*claim))};
@@ -269,7 +268,10 @@ void removeFolderOfFiles(const Folder& parent, const fs::path& name, Folder fold
 }
 
 std::expected<Held, int> markDisplaced(const Folder& parent, const fs::path& aside, const fs::path& from) {
-    return opened(hidden::markDisplaced(pathIn(parent, aside), from.wstring()));
+    auto marker = hidden::markDisplaced(pathIn(parent, aside), from.wstring());
+    if (!marker)
+        return std::unexpected(marker.error());
+    return heldFrom(std::move(*marker));
 }
 
 void unmarkDisplaced(const Folder& parent, const fs::path& aside) {
