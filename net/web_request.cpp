@@ -33,7 +33,7 @@ using text::trimBlanks;
 
 namespace detail {
 
-std::string CompleteHeaders(std::string_view headers, std::string_view url, int method) {
+std::string CompleteHeaders(std::string_view headers, std::string_view url, HttpMethod method) {
     std::string block(headers);
     const auto addIfMissing = [&block](std::string_view lookedFor, std::string_view line) {
         if (!containsIgnoringCase(block, lookedFor)) {
@@ -45,7 +45,7 @@ std::string CompleteHeaders(std::string_view headers, std::string_view url, int 
     addIfMissing("Referer:", "Referer: " + std::string(url));
     addIfMissing("Accept-Language:", "Accept-Language: zh-cn");
     addIfMissing("User-Agent:", "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)");
-    if (method == 1)
+    if (method == HttpMethod::Post)
         addIfMissing("Content-Type:", "Content-Type: application/x-www-form-urlencoded");
     return block;
 }
@@ -364,13 +364,6 @@ std::string headerValueOf(const std::vector<std::string>& lines, std::string_vie
     return {};
 }
 
-void fail(WebAnswer& answer, WebFailure failure, std::string error) {
-    answer.failed = true;
-    answer.failure = failure;
-    answer.error = std::move(error);
-    answer.body.clear();
-}
-
 WebFailure failureOf(CURLcode result) {
     switch (result) {
     case CURLE_UNSUPPORTED_PROTOCOL:
@@ -409,42 +402,50 @@ WebFailure failureOf(CURLcode result) {
     }
 }
 
-/// Decodes a gzip or deflate body in place; other encodings are returned as they came.
-void decodeBody(WebAnswer& answer, const std::vector<std::string>& headerLines, std::size_t limit) {
-    const std::string encoding = headerValueOf(headerLines, "content-encoding");
-    if (answer.body.empty())
-        return;
-    std::expected<std::string, WebFailure> decoded;
-    if (encoding == "gzip" || encoding == "x-gzip") {
-        decoded = inflateBody(answer.body, 15 + 16, limit);
-    } else if (encoding == "deflate") {
-        // "deflate" is a zlib stream by the standard, raw deflate data by some servers.
-        decoded = inflateBody(answer.body, 15, limit);
-        if (!decoded && decoded.error() == WebFailure::BadAnswer)
-            decoded = inflateBody(answer.body, -15, limit);
-    } else {
-        return;
-    }
-    if (!decoded)
-        return fail(answer, decoded.error(),
-                    decoded.error() == WebFailure::TooLarge
-                        ? "the decoded answer is larger than " + std::to_string(limit) + " bytes"
-                        : "the " + encoding + " answer is corrupt");
-    answer.body = std::move(*decoded);
+std::unexpected<WebError> failure(WebFailure kind, std::string detail) {
+    return std::unexpected(WebError{kind, std::move(detail)});
 }
 
-} // namespace
+/// The body with gzip or deflate undone; other encodings are returned as they came.
+std::expected<std::string, WebError>
+decodedBody(std::string body, const std::vector<std::string>& headerLines, std::size_t limit) {
+    const std::string encoding = headerValueOf(headerLines, "content-encoding");
+    if (body.empty())
+        return body;
+    std::expected<std::string, WebFailure> decoded;
+    if (encoding == "gzip" || encoding == "x-gzip") {
+        decoded = inflateBody(body, 15 + 16, limit);
+    } else if (encoding == "deflate") {
+        // "deflate" is a zlib stream by the standard, raw deflate data by some servers.
+        decoded = inflateBody(body, 15, limit);
+        if (!decoded && decoded.error() == WebFailure::BadAnswer)
+            decoded = inflateBody(body, -15, limit);
+    } else {
+        return body;
+    }
+    if (!decoded)
+        return failure(decoded.error(),
+                       decoded.error() == WebFailure::TooLarge
+                           ? "the decoded answer is larger than " + std::to_string(limit) + " bytes"
+                           : "the " + encoding + " answer is corrupt");
+    return std::move(*decoded);
+}
 
-WebAnswer WebRequest(const WebRequestOptions& options) {
-    WebAnswer answer;
-    const int method = options.method >= 0 && options.method <= 7 ? options.method : 0;
+/// The method that goes out: a value outside the list is sent as GET.
+HttpMethod sentMethod(HttpMethod method) {
+    return static_cast<std::size_t>(method) < kMethodNames.size() ? method : HttpMethod::Get;
+}
 
-    // The cookie text loses any "Cookie:" prefix, in the caller's copy too.
-    std::optional<std::string> cookies = options.cookies;
-    if (cookies && !cookies->empty() && text::containsIgnoringCase(*cookies, "Cookie:"))
-        cookies = text::replaceAll(*cookies, "Cookie:", "", true);
+/// The cookie text without any "Cookie:" in it; the caller's copy after the exchange is this one too.
+std::optional<std::string> cookiesToSend(const std::optional<std::string>& cookies) {
+    if (cookies && !cookies->empty() && containsIgnoringCase(*cookies, "Cookie:"))
+        return replaceAll(*cookies, "Cookie:", "", true);
+    return cookies;
+}
 
-    const std::string url = detail::escapeUrl(options.url);
+/// The Cookie header first, then the caller's block, completed and capitalised as asked.
+HeaderList requestHeaders(const WebRequestOptions& options, const std::string& url, HttpMethod method,
+                          const std::optional<std::string>& cookies) {
     std::string block = options.headers;
     if (options.completeHeaders)
         block = detail::CompleteHeaders(block, url, method);
@@ -470,29 +471,18 @@ WebAnswer WebRequest(const WebRequestOptions& options) {
     // The body always goes out with its real length.
     headers.remove("Content-Length");
     headers.remove("Transfer-Encoding");
+    return headers;
+}
 
-    initialiseCurlOnce();
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl) {
-        answer.failed = true;
-        answer.failure = WebFailure::Other;
-        answer.error = "the HTTP client could not be created";
-        answer.cookies = options.cookies;
-        return answer;
-    }
-    CURL* handle = curl.get();
-    std::array<char, CURL_ERROR_SIZE> errorBuffer{};
-
-    Transfer transfer;
-    transfer.maxBodyBytes = options.maxBodyBytes;
-    const detail::PhaseTimeouts timeouts = detail::phaseTimeouts(options.timeout);
-    transfer.idleTimeout = timeouts.idle;
-    transfer.stopRequested = &options.stopRequested;
+/// Where to, over what, and for how long: the address, the protocols, redirects, certificates and
+/// time-outs.
+void setConnection(CURL* handle, const std::string& url, const WebRequestOptions& options,
+                   char* errorBuffer) {
+    const std::chrono::milliseconds connect = detail::phaseTimeouts(options.timeout).connect;
     const std::chrono::milliseconds overall =
         options.overallTimeout.count() > 0 ? options.overallTimeout : kDefaultOverallTimeout;
-
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer.data());
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, redirectProtocols(url));
@@ -506,8 +496,12 @@ WebAnswer WebRequest(const WebRequestOptions& options) {
         curl_easy_setopt(handle, CURLOPT_CAINFO, options.caBundlePath.c_str());
     // Bodies are decoded here, under the size limit, whatever the client asked for.
     curl_easy_setopt(handle, CURLOPT_HTTP_CONTENT_DECODING, 0L);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connect.count()));
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect.count()));
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(overall.count()));
+}
+
+/// The callbacks that gather the answer into `transfer` and watch for stalls and stop requests.
+void setCallbacks(CURL* handle, Transfer& transfer) {
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
@@ -517,39 +511,49 @@ WebAnswer WebRequest(const WebRequestOptions& options) {
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
+}
 
+/// The proxy and its credentials (their GBK bytes), or for flag 0 the credentials for the server.
+void setProxy(CURL* handle, const WebRequestOptions& options) {
     // An empty proxy also keeps proxies from the environment out.
     curl_easy_setopt(handle, CURLOPT_PROXY, options.proxy.c_str());
-    std::string user;
-    std::string password;
-    if (!options.proxy.empty() && !options.proxyUser.empty()) {
-        user = ConvertCharset(options.proxyUser, "UTF-8", "GBK");
-        password = ConvertCharset(options.proxyPassword, "UTF-8", "GBK");
-        if (options.proxyCredentialsFlag == 0) {
-            curl_easy_setopt(handle, CURLOPT_USERNAME, user.c_str());
-            curl_easy_setopt(handle, CURLOPT_PASSWORD, password.c_str());
-            curl_easy_setopt(handle, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
-        } else {
-            curl_easy_setopt(handle, CURLOPT_PROXYUSERNAME, user.c_str());
-            curl_easy_setopt(handle, CURLOPT_PROXYPASSWORD, password.c_str());
-            // Basic is sent with the first request, as a Proxy-Authorization header.
-            curl_easy_setopt(handle, CURLOPT_PROXYAUTH,
-                             options.proxyCredentialsFlag == 1 ? CURLAUTH_BASIC : CURLAUTH_ANY);
-        }
+    if (options.proxy.empty() || options.proxyUser.empty())
+        return;
+    // The client keeps its own copies of these texts.
+    const std::string user = ConvertCharset(options.proxyUser, "UTF-8", "GBK");
+    const std::string password = ConvertCharset(options.proxyPassword, "UTF-8", "GBK");
+    if (options.proxyCredentialsFlag == 0) {
+        curl_easy_setopt(handle, CURLOPT_USERNAME, user.c_str());
+        curl_easy_setopt(handle, CURLOPT_PASSWORD, password.c_str());
+        curl_easy_setopt(handle, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
+        return;
     }
+    curl_easy_setopt(handle, CURLOPT_PROXYUSERNAME, user.c_str());
+    curl_easy_setopt(handle, CURLOPT_PROXYPASSWORD, password.c_str());
+    // Basic is sent with the first request, as a Proxy-Authorization header.
+    curl_easy_setopt(handle, CURLOPT_PROXYAUTH,
+                     options.proxyCredentialsFlag == 1 ? CURLAUTH_BASIC : CURLAUTH_ANY);
+}
 
+/// The method and the body; true when a body goes out. The body is not copied: `options` outlives
+/// the exchange.
+bool setMethodAndBody(CURL* handle, const WebRequestOptions& options, HttpMethod method) {
     const std::string& body = options.bodyBytes.empty() ? options.body : options.bodyBytes;
-    const bool sendsBody = method != 2 && (!body.empty() || method == 1 || method == 3);
-    if (method == 2)
+    const bool sendsBody = method != HttpMethod::Head &&
+                           (!body.empty() || method == HttpMethod::Post || method == HttpMethod::Put);
+    if (method == HttpMethod::Head)
         curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
     if (sendsBody) {
         curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
         curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.data());
     }
-    if (method != 1 && method != 2)
+    if (method != HttpMethod::Post && method != HttpMethod::Head)
         curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, kMethodNames[static_cast<std::size_t>(method)]);
+    return sendsBody;
+}
 
-    // Only the headers built above go out: the client's own defaults are switched off.
+/// The header lines to send. Only these go out: the client's own defaults are switched off.
+std::unique_ptr<curl_slist, ListDeleter> headerLines(const HeaderList& headers, bool sendsBody) {
     std::unique_ptr<curl_slist, ListDeleter> list;
     const auto append = [&list](const std::string& line) {
         curl_slist* grown = curl_slist_append(list.get(), line.c_str());
@@ -566,10 +570,27 @@ WebAnswer WebRequest(const WebRequestOptions& options) {
         append("Content-Type:");
     if (sendsBody)
         append("Expect:");
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, list.get());
+    return list;
+}
 
-    const CURLcode result = curl_easy_perform(handle);
+/// The body that came, or why none is usable: the transfer's own verdicts come before the client's.
+std::expected<std::string, WebError> bodyOf(CURLcode result, Transfer& transfer, const char* errorText,
+                                            std::size_t limit) {
+    if (transfer.tooLarge)
+        return failure(WebFailure::TooLarge, "the answer is larger than " + std::to_string(limit) + " bytes");
+    if (transfer.stopped)
+        return failure(WebFailure::Stopped, "the request was stopped");
+    if (transfer.idleTimedOut)
+        return failure(WebFailure::TimedOut, "timed out waiting for the server");
+    if (result != CURLE_OK)
+        return failure(failureOf(result), *errorText ? errorText : curl_easy_strerror(result));
+    return decodedBody(std::move(transfer.body), transfer.headerLines, limit);
+}
 
+/// What arrived, status and headers included, whether or not the exchange went well.
+WebAnswer answerOf(CURL* handle, CURLcode result, Transfer& transfer, const char* errorText,
+                   std::size_t limit) {
+    WebAnswer answer;
     long status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     answer.status = static_cast<int>(status);
@@ -578,27 +599,51 @@ WebAnswer WebRequest(const WebRequestOptions& options) {
             answer.headers.append("\r\n");
         answer.headers.append(transfer.headerLines[i]);
     }
-    answer.body = std::move(transfer.body);
-    if (transfer.tooLarge) {
-        fail(answer, WebFailure::TooLarge,
-             "the answer is larger than " + std::to_string(options.maxBodyBytes) + " bytes");
-    } else if (transfer.stopped) {
-        fail(answer, WebFailure::Stopped, "the request was stopped");
-    } else if (transfer.idleTimedOut) {
-        fail(answer, WebFailure::TimedOut, "timed out waiting for the server");
-    } else if (result != CURLE_OK) {
-        fail(answer, failureOf(result),
-             errorBuffer[0] ? std::string(errorBuffer.data()) : std::string(curl_easy_strerror(result)));
-    } else {
-        decodeBody(answer, transfer.headerLines, options.maxBodyBytes);
-    }
+    answer.body = bodyOf(result, transfer, errorText, limit);
+    return answer;
+}
 
+/// The cookies the answer set and, when asked, the caller's merged with them.
+void settleCookies(WebAnswer& answer, std::optional<std::string> cookies, bool merge) {
     answer.returnedCookies = detail::CookiesFromHeaders(answer.headers);
-    if (options.mergeCookies && cookies) {
+    if (merge && cookies) {
         cookies = detail::MergeCookies(*cookies, answer.returnedCookies);
         answer.returnedCookies = *cookies;
     }
     answer.cookies = std::move(cookies);
+}
+
+} // namespace
+
+WebAnswer WebRequest(const WebRequestOptions& options) {
+    const HttpMethod method = sentMethod(options.method);
+    const std::string url = detail::escapeUrl(options.url);
+    std::optional<std::string> cookies = cookiesToSend(options.cookies);
+    const HeaderList headers = requestHeaders(options, url, method, cookies);
+
+    initialiseCurlOnce();
+    const std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl)
+        return {.body = failure(WebFailure::Other, "the HTTP client could not be created"),
+                .cookies = options.cookies};
+    CURL* handle = curl.get();
+    std::array<char, CURL_ERROR_SIZE> errorBuffer{};
+    Transfer transfer;
+    transfer.maxBodyBytes = options.maxBodyBytes;
+    transfer.idleTimeout = detail::phaseTimeouts(options.timeout).idle;
+    transfer.stopRequested = &options.stopRequested;
+
+    setConnection(handle, url, options, errorBuffer.data());
+    setCallbacks(handle, transfer);
+    setProxy(handle, options);
+    const bool sendsBody = setMethodAndBody(handle, options, method);
+    const auto lines = headerLines(headers, sendsBody);
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, lines.get());
+
+    const CURLcode result = curl_easy_perform(handle);
+
+    WebAnswer answer = answerOf(handle, result, transfer, errorBuffer.data(), options.maxBodyBytes);
+    settleCookies(answer, std::move(cookies), options.mergeCookies);
     return answer;
 }
 

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <expected>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,11 +16,13 @@ namespace net {
 /// The cap on one whole exchange unless the request sets its own.
 inline constexpr std::chrono::milliseconds kDefaultOverallTimeout{120'000};
 
+/// The request's method. A value outside the list (a cast from a stray number) is sent as GET.
+enum class HttpMethod { Get, Post, Head, Put, Options, Delete, Trace, Connect };
+
 /// Everything one request needs; every field but `url` has a usable default.
 struct WebRequestOptions {
     std::string url{};
-    /// 0 GET, 1 POST, 2 HEAD, 3 PUT, 4 OPTIONS, 5 DELETE, 6 TRACE, 7 CONNECT; anything else is GET.
-    int method = 0;
+    HttpMethod method = HttpMethod::Get;
     /// Text body (sent as its UTF-8 bytes) when `bodyBytes` is empty.
     std::string body{};
     /// Cookie text to send; absent sends no Cookie header. Any "Cookie:" inside is removed first.
@@ -58,7 +61,7 @@ struct WebRequestOptions {
 
 /// Why an exchange gave no usable answer; the front ends say it in the user's words.
 enum class WebFailure {
-    None,        ///< an answer came, whatever its status
+    None,        ///< no failure of the exchange (what a ServiceError holds beside an error status)
     BadAddress,  ///< the URL is not an http(s) address the client can use
     Unreachable, ///< the host's name is unknown or nothing accepts the connection
     Certificate, ///< the TLS handshake failed, the certificate was refused among others
@@ -69,16 +72,22 @@ enum class WebFailure {
     Other,       ///< anything else the client reports
 };
 
-/// What came back. `failed` means no usable answer (refused, time-out, bad certificate, cut off,
-/// too large, ...); the body is then empty, while status and headers keep what had arrived.
+/// Why an exchange gave no body to use.
+struct WebError {
+    WebFailure kind = WebFailure::Other;
+    /// The client's own description, for logs and tests; never a text for the user.
+    std::string detail{};
+
+    bool operator==(const WebError&) const = default;
+};
+
+/// What came back. `body` is the answer's bytes, or why there is no usable answer (refused, time-out,
+/// bad certificate, cut off, too large, ...); status, headers and cookies keep what had arrived either
+/// way, so a failure never costs the caller its cookies.
 struct WebAnswer {
-    bool failed = false;
-    WebFailure failure = WebFailure::None;
-    /// The client's own description of a failure, for logs and tests; never a text for the user.
-    std::string error{};
-    int status = 0;
     /// The body bytes, unconverted (gzip and deflate already decoded).
-    std::string body{};
+    std::expected<std::string, WebError> body{};
+    int status = 0;
     /// The final response's header lines (without the status line), joined by CR LF.
     std::string headers{};
     /// "name=value" items set by the response, joined by "; " (the merged text when cookies merge).
@@ -107,7 +116,7 @@ PhaseTimeouts phaseTimeouts(int timeout);
 std::string escapeUrl(std::string_view url);
 
 /// The header block with the default headers it lacks appended (the block is searched without case).
-std::string CompleteHeaders(std::string_view headers, std::string_view url, int method);
+std::string CompleteHeaders(std::string_view headers, std::string_view url, HttpMethod method);
 
 /// Every header name capitalised at its start and after each "-"; lines without ":" are dropped.
 std::string NormalizeHeaderCase(std::string_view headers);

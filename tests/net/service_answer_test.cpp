@@ -32,10 +32,11 @@ TEST(SuccessBody, KeepsOnlyTheBodyOfASuccessfulExchangeAndSaysWhyOtherwise) {
     };
     for (const Case& c : cases) {
         net::WebAnswer answer;
-        answer.failed = c.failed;
-        answer.failure = c.failure;
         answer.status = c.status;
-        answer.body = c.body;
+        if (c.failed)
+            answer.body = std::unexpected(net::WebError{c.failure});
+        else
+            answer.body = c.body;
         EXPECT_EQ(net::successBody(answer), c.kept) << c.status << (c.failed ? " failed" : "");
     }
 }

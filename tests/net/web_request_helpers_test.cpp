@@ -13,19 +13,19 @@ TEST(CompleteHeaders, AppendsOnlyTheMissingDefaults) {
     struct Case {
         const char* name;
         std::string headers;
-        int method;
+        net::HttpMethod method;
         std::string expected;
     } cases[] = {
-        {"empty block", "", 0,
+        {"empty block", "", net::HttpMethod::Get,
          "\r\nAccept: */*\r\nReferer: http://h/p\r\nAccept-Language: zh-cn\r\n" + std::string(kAgent)},
-        {"post adds a content type", "", 1,
+        {"post adds a content type", "", net::HttpMethod::Post,
          "\r\nAccept: */*\r\nReferer: http://h/p\r\nAccept-Language: zh-cn\r\n" + std::string(kAgent) +
              "\r\nContent-Type: application/x-www-form-urlencoded"},
-        {"accept present in any case", "accept: text/html", 0,
+        {"accept present in any case", "accept: text/html", net::HttpMethod::Get,
          "accept: text/html\r\nReferer: http://h/p\r\nAccept-Language: zh-cn\r\n" + std::string(kAgent)},
-        {"everything present", "ACCEPT: a\r\nreferer: r\r\naccept-language: en\r\nuser-agent: u", 0,
-         "ACCEPT: a\r\nreferer: r\r\naccept-language: en\r\nuser-agent: u"},
-        {"content type only for post", "Content-Type: text/plain", 1,
+        {"everything present", "ACCEPT: a\r\nreferer: r\r\naccept-language: en\r\nuser-agent: u",
+         net::HttpMethod::Get, "ACCEPT: a\r\nreferer: r\r\naccept-language: en\r\nuser-agent: u"},
+        {"content type only for post", "Content-Type: text/plain", net::HttpMethod::Post,
          "Content-Type: text/plain\r\nAccept: */*\r\nReferer: http://h/p\r\nAccept-Language: zh-cn\r\n" +
              std::string(kAgent)},
     };

@@ -16,6 +16,7 @@
 
 namespace {
 
+using net::HttpMethod;
 using testsupport::MockHttpServer;
 using testsupport::MockResponse;
 using testsupport::RecordedRequest;
@@ -35,6 +36,21 @@ std::string compress(const std::string& data, int windowBits) {
     out.resize(stream.total_out);
     deflateEnd(&stream);
     return out;
+}
+
+/// How the exchange failed, None when a body came.
+net::WebFailure failureOf(const net::WebAnswer& answer) {
+    return answer.body ? net::WebFailure::None : answer.body.error().kind;
+}
+
+/// The client's description of the failure, for the checks' messages.
+std::string detailOf(const net::WebAnswer& answer) {
+    return answer.body ? std::string() : answer.body.error().detail;
+}
+
+/// The body, nullopt when the exchange failed.
+std::optional<std::string> bodyOrNothing(const net::WebAnswer& answer) {
+    return answer.body ? std::optional(*answer.body) : std::nullopt;
 }
 
 /// The names of the headers as they arrived, in the server's order.
@@ -103,19 +119,27 @@ protected:
 TEST_F(WebRequestTest, SendsEachMethodByItsIndex) {
     server.on("/m", MockResponse{.body = "ok"});
     struct Case {
-        int method;
+        HttpMethod method;
         const char* expected;
-    } cases[] = {{0, "GET"},    {1, "POST"},  {2, "HEAD"},    {3, "PUT"}, {4, "OPTIONS"},
-                 {5, "DELETE"}, {6, "TRACE"}, {7, "CONNECT"}, {8, "GET"}, {-1, "GET"}};
+    } cases[] = {{HttpMethod::Get, "GET"},
+                 {HttpMethod::Post, "POST"},
+                 {HttpMethod::Head, "HEAD"},
+                 {HttpMethod::Put, "PUT"},
+                 {HttpMethod::Options, "OPTIONS"},
+                 {HttpMethod::Delete, "DELETE"},
+                 {HttpMethod::Trace, "TRACE"},
+                 {HttpMethod::Connect, "CONNECT"},
+                 {static_cast<HttpMethod>(8), "GET"},
+                 {static_cast<HttpMethod>(-1), "GET"}};
     for (const auto& row : cases) {
-        SCOPED_TRACE(row.method);
+        SCOPED_TRACE(static_cast<int>(row.method));
         const net::WebAnswer answer = get("/m", {.method = row.method});
-        ASSERT_FALSE(answer.failed) << answer.error;
+        ASSERT_TRUE(answer.body) << detailOf(answer);
         const auto request = server.lastRequest();
         ASSERT_TRUE(request);
         EXPECT_EQ(request->method, row.expected);
         EXPECT_EQ(answer.status, 200);
-        EXPECT_EQ(answer.body, row.method == 2 ? "" : "ok");
+        EXPECT_EQ(*answer.body, row.method == HttpMethod::Head ? "" : "ok");
     }
 }
 
@@ -131,14 +155,14 @@ TEST_F(WebRequestTest, CompletesAndCapitalisesTheHeaders) {
         std::string headers;
         bool complete = true;
         bool normalize = true;
-        int method = 0;
+        HttpMethod method = HttpMethod::Get;
         std::vector<Expected> expected;
     } cases[] = {
         {"defaults for an empty block",
          "",
          true,
          true,
-         0,
+         HttpMethod::Get,
          {{"Accept", "*/*"},
           {"Referer", url},
           {"Accept-Language", "zh-cn"},
@@ -148,33 +172,58 @@ TEST_F(WebRequestTest, CompletesAndCapitalisesTheHeaders) {
          "",
          true,
          true,
-         1,
+         HttpMethod::Post,
          {{"Content-Type", "application/x-www-form-urlencoded"}}},
         {"dashed name capitalised",
          "accept-encoding: identity",
          true,
          true,
-         0,
+         HttpMethod::Get,
          {{"Accept-Encoding", "identity"}}},
-        {"every part capitalised", "sec-ch-ua-mobile: ?0", true, true, 0, {{"Sec-Ch-Ua-Mobile", "?0"}}},
-        {"own accept kept and not doubled", "accept: text/html", true, true, 0, {{"Accept", "text/html"}}},
-        {"keep-alive line not sent", "Connection: keep-alive", true, true, 0, {{"Connection", std::nullopt}}},
-        {"close line sent", "Connection: close", true, true, 0, {{"Connection", "close"}}},
-        {"case kept when not normalising", "x-lower-case: 1", false, false, 0, {{"x-lower-case", "1"}}},
+        {"every part capitalised",
+         "sec-ch-ua-mobile: ?0",
+         true,
+         true,
+         HttpMethod::Get,
+         {{"Sec-Ch-Ua-Mobile", "?0"}}},
+        {"own accept kept and not doubled",
+         "accept: text/html",
+         true,
+         true,
+         HttpMethod::Get,
+         {{"Accept", "text/html"}}},
+        {"keep-alive line not sent",
+         "Connection: keep-alive",
+         true,
+         true,
+         HttpMethod::Get,
+         {{"Connection", std::nullopt}}},
+        {"close line sent", "Connection: close", true, true, HttpMethod::Get, {{"Connection", "close"}}},
+        {"case kept when not normalising",
+         "x-lower-case: 1",
+         false,
+         false,
+         HttpMethod::Get,
+         {{"x-lower-case", "1"}}},
         {"nothing added when not completing",
          "",
          false,
          true,
-         0,
+         HttpMethod::Get,
          {{"Accept", std::nullopt}, {"User-Agent", std::nullopt}, {"Referer", std::nullopt}}},
-        {"one line without CR LF", "X-One: 1", false, true, 0, {{"X-One", "1"}}},
+        {"one line without CR LF", "X-One: 1", false, true, HttpMethod::Get, {{"X-One", "1"}}},
         {"unsendable lines dropped, the rest sent",
          ": empty\r\nbad name: 1\r\nnocolon\r\nX-Good: 2",
          false,
          false,
-         0,
+         HttpMethod::Get,
          {{"X-Good", "2"}, {"bad name", std::nullopt}}},
-        {"later line replaces earlier", "X-Twice: 1\r\nX-Twice: 2", false, true, 0, {{"X-Twice", "2"}}},
+        {"later line replaces earlier",
+         "X-Twice: 1\r\nX-Twice: 2",
+         false,
+         true,
+         HttpMethod::Get,
+         {{"X-Twice", "2"}}},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -183,7 +232,7 @@ TEST_F(WebRequestTest, CompletesAndCapitalisesTheHeaders) {
                                                        .headers = row.headers,
                                                        .completeHeaders = row.complete,
                                                        .normalizeHeaderCase = row.normalize});
-        ASSERT_FALSE(answer.failed) << answer.error;
+        ASSERT_TRUE(answer.body) << detailOf(answer);
         const auto request = server.lastRequest();
         ASSERT_TRUE(request);
         for (const Expected& expected : row.expected) {
@@ -205,21 +254,21 @@ TEST_F(WebRequestTest, SendsBodiesWithTheirRealLength) {
     const std::string binary("\0\x01\xFFzip\0end", 9);
     struct Case {
         const char* name;
-        int method;
+        HttpMethod method;
         std::string body, bodyBytes, headers, expected;
     } cases[] = {
-        {"form post", 1, "a=1&b=中文", "", "", "a=1&b=中文"},
-        {"binary body wins over text", 1, "text", binary, "", binary},
-        {"put", 3, "payload", "", "", "payload"},
-        {"lying length header ignored", 1, "12345", "", "Content-Length: 1", "12345"},
-        {"empty post", 1, "", "", "", ""},
+        {"form post", HttpMethod::Post, "a=1&b=中文", "", "", "a=1&b=中文"},
+        {"binary body wins over text", HttpMethod::Post, "text", binary, "", binary},
+        {"put", HttpMethod::Put, "payload", "", "", "payload"},
+        {"lying length header ignored", HttpMethod::Post, "12345", "", "Content-Length: 1", "12345"},
+        {"empty post", HttpMethod::Post, "", "", "", ""},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         const net::WebAnswer answer =
             get("/b",
                 {.method = row.method, .body = row.body, .headers = row.headers, .bodyBytes = row.bodyBytes});
-        ASSERT_FALSE(answer.failed) << answer.error;
+        ASSERT_TRUE(answer.body) << detailOf(answer);
         const auto request = server.lastRequest();
         ASSERT_TRUE(request);
         EXPECT_EQ(request->body, row.expected);
@@ -232,7 +281,7 @@ TEST_F(WebRequestTest, SendsAndMergesCookies) {
     server.on("/plain", MockResponse{});
 
     net::WebAnswer answer = get("/c", {.cookies = "a=1; b=2"});
-    ASSERT_FALSE(answer.failed) << answer.error;
+    ASSERT_TRUE(answer.body) << detailOf(answer);
     EXPECT_EQ(server.lastRequest()->header("Cookie"), "a=1; b=2");
     EXPECT_EQ(answer.cookies, "b=3");
     EXPECT_EQ(answer.returnedCookies, "b=3");
@@ -260,28 +309,27 @@ TEST_F(WebRequestTest, ReturnsStatusAndHeadersOfTheFinalAnswer) {
     server.on("/to", MockResponse{.body = "arrived", .headers = {{"X-Final", "yes"}}});
 
     net::WebAnswer answer = get("/from");
-    ASSERT_FALSE(answer.failed) << answer.error;
+    ASSERT_TRUE(answer.body) << detailOf(answer);
     EXPECT_EQ(answer.status, 200);
-    EXPECT_EQ(answer.body, "arrived");
+    EXPECT_EQ(*answer.body, "arrived");
     EXPECT_NE(answer.headers.find("X-Final: yes"), std::string::npos);
     EXPECT_EQ(answer.headers.find("Location"), std::string::npos);
     EXPECT_EQ(answer.headers.find("HTTP/"), std::string::npos);
     EXPECT_FALSE(answer.headers.ends_with("\r\n"));
 
     answer = get("/from", {.noRedirect = true});
-    ASSERT_FALSE(answer.failed) << answer.error;
+    ASSERT_TRUE(answer.body) << detailOf(answer);
     EXPECT_EQ(answer.status, 302);
-    EXPECT_EQ(answer.body, "moved");
+    EXPECT_EQ(*answer.body, "moved");
     EXPECT_NE(answer.headers.find("Location: /to"), std::string::npos);
 
     answer = get("/nowhere");
-    EXPECT_FALSE(answer.failed);
+    EXPECT_TRUE(answer.body) << detailOf(answer);
     EXPECT_EQ(answer.status, 404);
 
     server.on("/loop", MockResponse{.status = 302, .headers = {{"Location", "/loop"}}});
     answer = get("/loop");
-    EXPECT_TRUE(answer.failed);
-    EXPECT_EQ(answer.failure, net::WebFailure::BadAnswer);
+    EXPECT_EQ(failureOf(answer), net::WebFailure::BadAnswer) << detailOf(answer);
     EXPECT_LE(server.requests().size(), 30u); // it gave up instead of following forever
 }
 
@@ -300,15 +348,13 @@ TEST_F(WebRequestTest, DecodesCompressedAnswers) {
     for (const char* path : {"/gzip", "/zlib", "/raw"}) {
         SCOPED_TRACE(path);
         const net::WebAnswer answer = get(path);
-        ASSERT_FALSE(answer.failed) << answer.error;
-        EXPECT_EQ(answer.body, text);
+        ASSERT_TRUE(answer.body) << detailOf(answer);
+        EXPECT_EQ(*answer.body, text);
     }
     for (const char* path : {"/corrupt", "/truncated"}) {
         SCOPED_TRACE(path);
         const net::WebAnswer answer = get(path);
-        EXPECT_TRUE(answer.failed);
-        EXPECT_EQ(answer.failure, net::WebFailure::BadAnswer);
-        EXPECT_EQ(answer.body, "");
+        EXPECT_EQ(failureOf(answer), net::WebFailure::BadAnswer) << detailOf(answer);
     }
 }
 
@@ -320,12 +366,10 @@ TEST_F(WebRequestTest, FailsAnswersLargerThanTheLimit) {
     for (const char* path : {"/big", "/bomb"}) {
         SCOPED_TRACE(path);
         net::WebAnswer answer = get(path, {.maxBodyBytes = 10000});
-        EXPECT_TRUE(answer.failed);
-        EXPECT_EQ(answer.failure, net::WebFailure::TooLarge) << "compressed or not";
-        EXPECT_EQ(answer.body, "");
+        EXPECT_EQ(failureOf(answer), net::WebFailure::TooLarge) << detailOf(answer) << " compressed or not";
         answer = get(path, {.maxBodyBytes = 20000});
-        ASSERT_FALSE(answer.failed) << answer.error;
-        EXPECT_EQ(answer.body, big);
+        ASSERT_TRUE(answer.body) << detailOf(answer);
+        EXPECT_EQ(*answer.body, big);
     }
 }
 
@@ -334,14 +378,10 @@ TEST_F(WebRequestTest, NetworkFailuresGiveAFailedEmptyAnswer) {
     server.on("/cut", MockResponse{.body = std::string(1000, 'c'), .cutAfterBytes = 10});
 
     net::WebAnswer answer = get("/stall", {.timeout = 1});
-    EXPECT_TRUE(answer.failed);
-    EXPECT_EQ(answer.failure, net::WebFailure::TimedOut) << answer.error;
-    EXPECT_EQ(answer.body, "");
+    EXPECT_EQ(failureOf(answer), net::WebFailure::TimedOut) << detailOf(answer);
 
     answer = get("/cut");
-    EXPECT_TRUE(answer.failed);
-    EXPECT_EQ(answer.failure, net::WebFailure::BadAnswer) << answer.error;
-    EXPECT_EQ(answer.body, "");
+    EXPECT_EQ(failureOf(answer), net::WebFailure::BadAnswer) << detailOf(answer);
 
     int closedPort = 0;
     {
@@ -350,9 +390,7 @@ TEST_F(WebRequestTest, NetworkFailuresGiveAFailedEmptyAnswer) {
     }
     answer =
         net::WebRequest({.url = "http://127.0.0.1:" + std::to_string(closedPort) + "/", .cookies = "a=1"});
-    EXPECT_TRUE(answer.failed);
-    EXPECT_EQ(answer.failure, net::WebFailure::Unreachable) << answer.error;
-    EXPECT_EQ(answer.body, "");
+    EXPECT_EQ(failureOf(answer), net::WebFailure::Unreachable) << detailOf(answer);
     EXPECT_EQ(answer.status, 0);
     EXPECT_EQ(answer.cookies, "a=1"); // the caller's cookies survive a failure
 }
@@ -373,13 +411,10 @@ TEST(WebRequestDeadlineTest, TheOverallCapEndsATricklingAnswer) {
         SCOPED_TRACE(row.name);
         const net::WebAnswer answer =
             net::WebRequest({.url = trickling.url(), .timeout = 1, .overallTimeout = row.overallTimeout});
-        EXPECT_EQ(answer.failed, row.failed) << answer.error;
-        if (row.failed) {
-            EXPECT_EQ(answer.failure, net::WebFailure::TimedOut) << answer.error;
-            EXPECT_EQ(answer.body, "");
-        } else {
-            EXPECT_EQ(answer.body, std::string(20, 't'));
-        }
+        if (row.failed)
+            EXPECT_EQ(failureOf(answer), net::WebFailure::TimedOut) << detailOf(answer);
+        else
+            EXPECT_EQ(bodyOrNothing(answer), std::string(20, 't')) << detailOf(answer);
     }
 }
 
@@ -398,14 +433,12 @@ TEST_F(WebRequestTest, AStopRequestAbortsTheExchange) {
                                     return arrived.load();
                                 }});
     EXPECT_TRUE(arrived);
-    EXPECT_TRUE(answer.failed);
-    EXPECT_EQ(answer.failure, net::WebFailure::Stopped) << answer.error;
-    EXPECT_EQ(answer.body, "");
+    EXPECT_EQ(failureOf(answer), net::WebFailure::Stopped) << detailOf(answer);
     EXPECT_GT(asked, 0);
 
     answer = get("/quick", {.stopRequested = [] { return false; }});
-    ASSERT_FALSE(answer.failed) << answer.error;
-    EXPECT_EQ(answer.body, "quick");
+    ASSERT_TRUE(answer.body) << detailOf(answer);
+    EXPECT_EQ(*answer.body, "quick");
 }
 
 TEST_F(WebRequestTest, RefusesUrlsThatAreNotHttp) {
@@ -413,14 +446,12 @@ TEST_F(WebRequestTest, RefusesUrlsThatAreNotHttp) {
          {"file:///etc/hostname", "ftp://127.0.0.1/", "", "not a url", "gopher://127.0.0.1/"}) {
         SCOPED_TRACE(url);
         const net::WebAnswer answer = net::WebRequest({.url = url});
-        EXPECT_TRUE(answer.failed);
-        EXPECT_EQ(answer.failure, net::WebFailure::BadAddress) << answer.error;
-        EXPECT_EQ(answer.body, "");
+        EXPECT_EQ(failureOf(answer), net::WebFailure::BadAddress) << detailOf(answer);
     }
     // A line break in the URL would otherwise smuggle a header into the request.
     server.on("/a", MockResponse{.body = "reached"});
     const net::WebAnswer answer = get("/a HTTP/1.1\r\nX-Smuggled: 1\r\n\r\nGET /a");
-    EXPECT_TRUE(answer.failed);
+    EXPECT_FALSE(answer.body);
     for (const RecordedRequest& request : server.requests())
         EXPECT_EQ(request.headerCount("X-Smuggled"), 0u);
 }
@@ -439,8 +470,8 @@ TEST_F(WebRequestTest, SendsThroughAProxyWithBasicCredentials) {
         SCOPED_TRACE(row.name);
         const net::WebAnswer answer = net::WebRequest(
             {.url = target, .proxy = server.baseUrl(), .proxyUser = row.user, .proxyPassword = row.password});
-        ASSERT_FALSE(answer.failed) << answer.error;
-        EXPECT_EQ(answer.body, "proxied");
+        ASSERT_TRUE(answer.body) << detailOf(answer);
+        EXPECT_EQ(*answer.body, "proxied");
         const auto request = server.lastRequest();
         ASSERT_TRUE(request);
         EXPECT_EQ(request->target, target);
@@ -451,8 +482,8 @@ TEST_F(WebRequestTest, SendsThroughAProxyWithBasicCredentials) {
 TEST_F(WebRequestTest, EscapesNonAsciiUrls) {
     server.on("/路径", MockResponse{.body = "found"});
     const net::WebAnswer answer = get("/路径?q=中 文");
-    ASSERT_FALSE(answer.failed) << answer.error;
-    EXPECT_EQ(answer.body, "found");
+    ASSERT_TRUE(answer.body) << detailOf(answer);
+    EXPECT_EQ(*answer.body, "found");
     const auto request = server.lastRequest();
     ASSERT_TRUE(request);
     ASSERT_EQ(request->query.size(), 1u);
@@ -471,8 +502,8 @@ TEST_F(WebRequestTest, CredentialsFlagZeroAnswersTheServersChallenge) {
                                                    .proxyUser = "user",
                                                    .proxyPassword = "pass",
                                                    .proxyCredentialsFlag = 0});
-    ASSERT_FALSE(answer.failed) << answer.error;
-    EXPECT_EQ(answer.body, "welcome");
+    ASSERT_TRUE(answer.body) << detailOf(answer);
+    EXPECT_EQ(*answer.body, "welcome");
     const auto request = server.lastRequest();
     ASSERT_TRUE(request);
     EXPECT_EQ(request->header("Authorization"), "Basic dXNlcjpwYXNz");
@@ -485,9 +516,10 @@ TEST_F(WebRequestTest, ConcurrentRequestsDoNotInterfere) {
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < bodies.size(); ++i)
         threads.emplace_back([&, i] {
-            bodies[i] =
-                net::WebRequest({.url = server.url("/echo"), .method = 1, .body = "n=" + std::to_string(i)})
-                    .body;
+            bodies[i] = net::WebRequest({.url = server.url("/echo"),
+                                         .method = HttpMethod::Post,
+                                         .body = "n=" + std::to_string(i)})
+                            .body.value_or("");
         });
     for (std::thread& thread : threads)
         thread.join();
@@ -536,8 +568,7 @@ TEST_F(WebRequestTlsTest, RedirectsFromHttpsStayOnHttps) {
         SCOPED_TRACE(row.name);
         const std::size_t plainAsked = plain.requests().size();
         const net::WebAnswer answer = net::WebRequest({.url = row.url, .caBundlePath = ca});
-        EXPECT_EQ(answer.failed, !row.body) << answer.error;
-        EXPECT_EQ(answer.body, row.body.value_or(""));
+        EXPECT_EQ(bodyOrNothing(answer), row.body) << detailOf(answer);
         if (!row.body) {
             EXPECT_EQ(plain.requests().size(), plainAsked); // the downgraded address was never asked for
         }
@@ -551,15 +582,13 @@ TEST_F(WebRequestTlsTest, RefusesCertificatesThatDoNotCheckOut) {
 
     // Self-signed: unknown to the system's store.
     net::WebAnswer answer = net::WebRequest({.url = server.url("/secret")});
-    EXPECT_TRUE(answer.failed);
-    EXPECT_EQ(answer.failure, net::WebFailure::Certificate) << answer.error;
-    EXPECT_EQ(answer.body, "");
+    EXPECT_EQ(failureOf(answer), net::WebFailure::Certificate) << detailOf(answer);
 
     // Trusted, so the same exchange works.
     answer =
         net::WebRequest({.url = server.url("/secret"), .caBundlePath = ipCertificate->certificate.string()});
-    ASSERT_FALSE(answer.failed) << answer.error;
-    EXPECT_EQ(answer.body, "secret");
+    ASSERT_TRUE(answer.body) << detailOf(answer);
+    EXPECT_EQ(*answer.body, "secret");
 
     // Trusted but made out to another host name.
     MockHttpServer otherServer(*otherCertificate);
@@ -567,9 +596,7 @@ TEST_F(WebRequestTlsTest, RefusesCertificatesThatDoNotCheckOut) {
     otherServer.on("/secret", MockResponse{.body = "secret"});
     answer = net::WebRequest(
         {.url = otherServer.url("/secret"), .caBundlePath = otherCertificate->certificate.string()});
-    EXPECT_TRUE(answer.failed);
-    EXPECT_EQ(answer.failure, net::WebFailure::Certificate) << answer.error;
-    EXPECT_EQ(answer.body, "");
+    EXPECT_EQ(failureOf(answer), net::WebFailure::Certificate) << detailOf(answer);
 }
 
 } // namespace

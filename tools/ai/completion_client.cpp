@@ -19,7 +19,7 @@ std::expected<std::string, net::ServiceError> fetchCompletion(const CompletionRe
                                                               std::function<bool()> stopRequested) {
     net::WebRequestOptions options;
     options.url = request.url;
-    options.method = 1;
+    options.method = net::HttpMethod::Post;
     options.body = request.body;
     options.headers = request.headers;
     options.cookies = request.cookies;

@@ -63,7 +63,7 @@ std::string urlPiece(std::string_view text) {
 net::WebRequestOptions companyRequest(std::string_view siteHost, std::string_view number) {
     net::WebRequestOptions options;
     options.url = baseUrl(siteHost) + "/index-ajaxselectinfo-" + urlPiece(number) + ".html";
-    options.method = 1;
+    options.method = net::HttpMethod::Post;
     options.headers = kSiteHeaders;
     options.maxBodyBytes = kMaxAnswerBytes;
     return options;
@@ -130,7 +130,8 @@ std::string companyLine(Interface which, std::string_view code) {
 Fetch webFetch(std::function<bool()> stopRequested, int timeoutSeconds) {
     return [stopRequested = std::move(stopRequested), timeoutSeconds](net::WebRequestOptions options) {
         if (stopRequested && stopRequested())
-            return net::WebAnswer{.failed = true, .failure = net::WebFailure::Stopped, .error = "abandoned"};
+            return net::WebAnswer{.body =
+                                      std::unexpected(net::WebError{net::WebFailure::Stopped, "abandoned"})};
         options.stopRequested = stopRequested;
         options.timeout = timeoutSeconds;
         return net::WebRequest(options);
@@ -161,7 +162,7 @@ QueryResult runQuery(Interface which, std::string_view number, const Hosts& host
         if (!company)
             return failed(company.error());
         const std::string time =
-            timeValue(text::ConvertCharset(fetch(timeRequest(hosts.time)).body, "GBK", "UTF-8"));
+            timeValue(text::ConvertCharset(fetch(timeRequest(hosts.time)).body.value_or(""), "GBK", "UTF-8"));
         const auto events = net::successBody(fetch(eventsRequest(hosts.site, number, code, time)));
         if (!events)
             return failed(events.error());

@@ -22,12 +22,12 @@ using tracking::Interface;
 TEST(TrackingRequests, BuildTheInterfacePaths) {
     EXPECT_EQ(tracking::companyRequest("kd.example.test", "YT123").url,
               "http://kd.example.test/index-ajaxselectinfo-YT123.html");
-    EXPECT_EQ(tracking::companyRequest("kd.example.test", "YT123").method, 1);
+    EXPECT_EQ(tracking::companyRequest("kd.example.test", "YT123").method, net::HttpMethod::Post);
     EXPECT_EQ(tracking::eventsRequest("http://127.0.0.1:81/", "YT123", "yuantong", "1736").url,
               "http://127.0.0.1:81/index-ajaxselectcourierinfo-YT123yuantong-KUAIDICODE1736.html");
     EXPECT_EQ(tracking::eventsRequest("kd.example.test", "YT123", "", "").url,
               "http://kd.example.test/index-ajaxselectcourierinfo-YT123-KUAIDICODE.html");
-    EXPECT_EQ(tracking::eventsRequest("kd.example.test", "1", "", "").method, 0);
+    EXPECT_EQ(tracking::eventsRequest("kd.example.test", "1", "", "").method, net::HttpMethod::Get);
     EXPECT_EQ(tracking::interface2Request("https://wl.example.test", "YT123").url,
               "https://wl.example.test/wqwlapi/kd100.php?dh=YT123&type=text");
     EXPECT_EQ(tracking::timeRequest("time.example.test").url, "http://time.example.test/");
@@ -134,8 +134,7 @@ struct FakeNetwork {
                 answer.status = status == statuses.end() ? 200 : status->second;
                 answer.body = found->second;
             } else {
-                answer.failed = true;
-                answer.failure = net::WebFailure::Unreachable;
+                answer.body = std::unexpected(net::WebError{net::WebFailure::Unreachable});
             }
             return answer;
         };
@@ -159,9 +158,9 @@ TEST(TrackingQuery, Interface1AsksCompanyTimeAndEventsAndDecodesTheGbkAnswer) {
                            [&](const std::string& line) { announced.push_back(line); });
 
     ASSERT_EQ(network.asked.size(), 3u);
-    EXPECT_EQ(network.asked[0].method, 1);
+    EXPECT_EQ(network.asked[0].method, net::HttpMethod::Post);
     EXPECT_NE(network.asked[0].headers.find("Chrome/50.0.2661.87"), std::string::npos);
-    EXPECT_EQ(network.asked[2].method, 0);
+    EXPECT_EQ(network.asked[2].method, net::HttpMethod::Get);
     EXPECT_EQ(announced, std::vector<std::string>{"系统返回：yuantong"});
     EXPECT_EQ(outcome.companyLine, "系统返回：yuantong");
     ASSERT_TRUE(outcome.result.has_value());
@@ -205,7 +204,7 @@ TEST(TrackingQuery, Interface2ShowsEventsOfEveryYear) {
     const tracking::QueryResult outcome =
         tracking::runQuery(Interface::Second, "YT2200000000000", kHosts, network.fetch());
     ASSERT_EQ(network.asked.size(), 1u);
-    EXPECT_EQ(network.asked[0].method, 0);
+    EXPECT_EQ(network.asked[0].method, net::HttpMethod::Get);
     EXPECT_EQ(outcome.companyLine, "接口2不支持");
     ASSERT_TRUE(outcome.result.has_value());
     EXPECT_EQ(*outcome.result, std::string(tracking::kBanner) + kInterface2Events);
