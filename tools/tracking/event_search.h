@@ -7,6 +7,7 @@
 // start takes time that grows with the square of the answer, minutes for a megabyte that holds many starts
 // and no end.
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -17,13 +18,15 @@ namespace tracking {
 /// Asked now and then during a search; true makes it give up (a newer query has started).
 using SearchStop = std::function<bool()>;
 
-/// The texts of interface 1's events, in answer order; nullopt when stopped.
-std::optional<std::vector<std::string_view>> findEvents1(std::string_view answer,
-                                                         const SearchStop& stop = {});
+/// The texts of interface 1's events, in answer order; nullopt when stopped. `bytesLookedAt`, when
+/// given, grows by the bytes the search looked at, a byte looked at twice counting twice: the measure
+/// that holds the search to a few passes over the answer.
+std::optional<std::vector<std::string_view>> findEvents1(std::string_view answer, const SearchStop& stop = {},
+                                                         std::size_t* bytesLookedAt = nullptr);
 
 /// The texts of interface 2's events (each from its date up to its "时间："), in answer order; nullopt
-/// when stopped.
-std::optional<std::vector<std::string_view>> findEvents2(std::string_view answer,
-                                                         const SearchStop& stop = {});
+/// when stopped. `bytesLookedAt` as for findEvents1.
+std::optional<std::vector<std::string_view>> findEvents2(std::string_view answer, const SearchStop& stop = {},
+                                                         std::size_t* bytesLookedAt = nullptr);
 
 } // namespace tracking

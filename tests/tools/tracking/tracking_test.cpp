@@ -288,6 +288,18 @@ TEST(EventSearch, AgreesWithThePatterns) {
     }
 }
 
+// Holds a search to linear work: it looks at every byte of the answer (none can be skipped on the
+// answers below) and at none more than twice, once on the way to an event's end and once for a line
+// feed before it. A lazy pattern tried from every start would look at the rest of the answer from each.
+void expectAtMostTwoPasses(Interface which, std::string_view answer) {
+    std::size_t looked = 0;
+    const auto found = which == Interface::First ? tracking::findEvents1(answer, {}, &looked)
+                                                 : tracking::findEvents2(answer, {}, &looked);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_GE(looked, answer.size());
+    EXPECT_LE(looked, 2 * answer.size());
+}
+
 // A megabyte of starts without an end, for either interface, with one event at its very end: the lazy
 // patterns tried from every start would keep a core busy for half an hour. The same answers at the most
 // a service may send stay a moment's work.
@@ -306,6 +318,8 @@ TEST(EventSearch, HostileMegabyteAnswersTakeOnePass) {
     const auto events2 = tracking::extractEvents(Interface::Second, answer2);
     ASSERT_TRUE(events2.has_value());
     EXPECT_EQ(*events2, answer2.substr(1, answer2.size() - 1 - std::string_view("时间：").size()) + "\n\n");
+    expectAtMostTwoPasses(Interface::First, answer1);
+    expectAtMostTwoPasses(Interface::Second, answer2);
 
     // Without the end, but with its last character, so that no quick look for it can tell.
     answer1.resize(answer1.size() - 2);
@@ -314,6 +328,8 @@ TEST(EventSearch, HostileMegabyteAnswersTakeOnePass) {
     answer2.resize(answer2.size() - std::string_view("时间：").size());
     answer2 += "时间 ：";
     EXPECT_EQ(tracking::extractEvents(Interface::Second, answer2).error(), ExtractError::NoMatch);
+    expectAtMostTwoPasses(Interface::First, answer1);
+    expectAtMostTwoPasses(Interface::Second, answer2);
 }
 
 // Answers shaped so that looking ahead from every event to the end of its line, or to the next end from
@@ -346,6 +362,7 @@ TEST(EventSearch, MegabyteAnswersWithManyEventsOrManyLines) {
                                 [](std::string_view event) { return event == "x"; }));
         EXPECT_TRUE(std::equal(c.lastEvents.begin(), c.lastEvents.end(),
                                events->end() - static_cast<std::ptrdiff_t>(c.lastEvents.size())));
+        expectAtMostTwoPasses(Interface::First, answer);
     }
 }
 
