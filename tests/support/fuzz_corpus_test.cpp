@@ -1,4 +1,4 @@
-// The fuzz target's saved corpus, replayed through the target itself with whatever compiler builds the
+// A fuzz target's saved corpus, replayed through the target itself with whatever compiler builds the
 // tests: every input that once mattered (a seed, or a crash since fixed) must still pass its checks.
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 namespace {
 
-TEST(QrFuzzCorpus, EverySavedInputPassesTheTargetsChecks) {
-    const std::filesystem::path corpus = VARROW_QR_FUZZ_CORPUS;
+TEST(FuzzCorpus, EverySavedInputPassesTheTargetsChecks) {
+    const std::filesystem::path corpus = VARROW_FUZZ_CORPUS;
     std::size_t replayed = 0;
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
         std::ifstream file(entry.path(), std::ios::binary);
@@ -25,7 +25,7 @@ TEST(QrFuzzCorpus, EverySavedInputPassesTheTargetsChecks) {
         EXPECT_EQ(LLVMFuzzerTestOneInput(input.data(), input.size()), 0) << entry.path();
         ++replayed;
     }
-    EXPECT_GE(replayed, 6u) << "the seeds at least";
+    EXPECT_GT(replayed, 0u) << "no saved input in " << corpus;
 }
 
 } // namespace
