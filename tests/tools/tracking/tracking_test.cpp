@@ -281,10 +281,8 @@ TEST(EventSearch, AgreesWithThePatterns) {
         std::string answer;
         for (int count = static_cast<int>(random() % 30); count > 0; --count)
             answer += pieces[random() % pieces.size()];
-        ASSERT_EQ(bySearch(tracking::findEvents1(answer)), byPattern("time\":\"(.*?)\"}", answer)) << answer;
-        ASSERT_EQ(bySearch(tracking::findEvents2(answer)),
-                  byPattern("-(20\\d\\d-\\d\\d-\\d\\d)([\\s\\S]*?)时间：", answer))
-            << answer;
+        ASSERT_EQ(bySearch(tracking::findEvents1(answer)), byPattern(tracking::kEvents1Pattern, answer)) << answer;
+        ASSERT_EQ(bySearch(tracking::findEvents2(answer)), byPattern(tracking::kEvents2Pattern, answer)) << answer;
     }
 }
 
