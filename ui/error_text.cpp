@@ -3,6 +3,7 @@
 #include "platform/utf8_path.h"
 #include "qr/capacity.h"
 #include "text/ascii.h"
+#include "text/one_line.h"
 
 #include <cerrno>
 
@@ -59,7 +60,7 @@ std::string withReason(const std::string& text, int error) {
 }
 
 std::string shownPath(const std::filesystem::path& path) {
-    return platform::utf8Path(path);
+    return text::oneLine(platform::utf8Path(path));
 }
 
 namespace {

@@ -24,7 +24,7 @@ std::string systemReason(int error);
 /// `text` with the reason for `error` in brackets (when there is one) and a full stop.
 std::string withReason(const std::string& text, int error);
 
-/// A path as the user reads it in a message.
+/// A path as the user reads it in a message: in UTF-8, on one line whatever characters its name holds.
 std::string shownPath(const std::filesystem::path& path);
 
 /// A failed read or write of `file`.

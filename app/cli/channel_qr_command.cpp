@@ -81,7 +81,8 @@ int runChannelQr(const std::vector<std::string>& arguments, Console& console) {
     if (const auto input = options->value("input")) {
         const auto imported = links::importIdFile(platform::pathFromUtf8(*input));
         if (!imported) {
-            reportError(console, kCommand, ui::importErrorText(imported.error(), *input));
+            reportError(console, kCommand,
+                        ui::importErrorText(imported.error(), ui::shownPath(platform::pathFromUtf8(*input))));
             return kFailure;
         }
         imported->forEach([&](std::string_view id) { ids.push_back(channel_qr::productIdFrom(id)); });

@@ -2,6 +2,7 @@
 
 #include "platform/run_directory.h"
 #include "platform/utf8_path.h"
+#include "text/one_line.h"
 #include "ui/error_text.h"
 
 #include <new>
@@ -38,7 +39,8 @@ void reportError(Console& console, const std::string& command, const std::string
     console.err << "varrow-toolbox";
     if (!command.empty())
         console.err << ' ' << command;
-    console.err << ": " << message << '\n';
+    // The message names what the user gave (files, IDs, words); whatever they hold, it stays one line.
+    console.err << ": " << text::oneLine(message) << '\n';
 }
 
 std::expected<std::filesystem::path, int> chosenOutput(const ParsedOptions& options,
@@ -74,7 +76,9 @@ std::expected<ParsedOptions, int> parseCommand(const std::vector<std::string>& a
     return std::move(*parsed);
 }
 
-int run(const std::vector<std::string>& words, Console& console) {
+namespace {
+
+int runCommand(const std::vector<std::string>& words, Console& console) {
     if (words.empty() || words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
         console.out << kUsage << "现在的运行目录：" << ui::shownPath(platform::runDirectoryLocation())
                     << '\n';
@@ -101,6 +105,21 @@ int run(const std::vector<std::string>& words, Console& console) {
     }
     reportError(console, "", "未知子命令 " + words[0] + "（varrow-toolbox --help 查看用法）");
     return kUsageError;
+}
+
+} // namespace
+
+int run(const std::vector<std::string>& words, Console& console) {
+    const int exitCode = runCommand(words, console);
+    // What went to the normal output (the "已保存到" line a script reads, the help) must have arrived:
+    // a closed or full output makes a run that did its work a failure all the same.
+    console.out.flush();
+    if (!console.out && exitCode == kSuccess) {
+        reportError(console, words.empty() ? "" : words.front(),
+                    "无法写入标准输出（已关闭或已写满），结果没有显示出来。");
+        return kFailure;
+    }
+    return exitCode;
 }
 
 } // namespace cli

@@ -53,6 +53,9 @@ std::expected<ParsedOptions, std::string> parseOptions(const std::vector<std::st
                 return std::unexpected("选项 " + word + " 缺少参数");
             inlineValue = words[++i];
         }
+        // No option means anything by an empty value ("-o ''" names no file at all).
+        if (inlineValue->empty())
+            return std::unexpected("选项 " + word + " 的参数不能为空");
         parsed.values[matched->longName] = *inlineValue;
     }
     return parsed;

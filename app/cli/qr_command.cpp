@@ -70,10 +70,6 @@ int runQr(const std::vector<std::string>& arguments, Console& console) {
             return kUsageError;
         }
     }
-    if (options->value("output") == "") {
-        reportError(console, kCommand, "输出文件不能为空（-o 文件）");
-        return kUsageError;
-    }
     if (options->positional.size() != 1) {
         reportError(console, kCommand, "需要正好一段要编码的文字");
         return kUsageError;

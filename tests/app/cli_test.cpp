@@ -45,9 +45,11 @@ protected:
     /// Runs the program in the test's directory without a display, with its run directory in runDir().
     RunResult run(const std::vector<std::string>& arguments) const { return runWith(runDir(), arguments); }
 
-    /// The same with a run directory of its own, and `environment` entries ("NAME=value") added.
+    /// The same with a run directory of its own, `environment` entries ("NAME=value") added, and the
+    /// normal output sent where the shell `redirect` says (say ">/dev/full") instead of to the test.
     RunResult runWith(const fs::path& runDirectory, const std::vector<std::string>& arguments,
-                      const std::vector<std::string>& environment = {}) const {
+                      const std::vector<std::string>& environment = {},
+                      const std::string& redirect = {}) const {
         const char* program = std::getenv("VARROW_TOOLBOX");
         EXPECT_NE(program, nullptr) << "VARROW_TOOLBOX names the executable";
         std::string command = "cd ";
@@ -65,6 +67,8 @@ protected:
             command += quoted(argument);
         }
         const fs::path errFile = m_scratch.path() / "stderr";
+        command += ' ';
+        command += redirect;
         command += " 2>";
         command += quoted(errFile.string());
         RunResult result;
@@ -434,6 +438,17 @@ TEST_F(CommandLineTest, LinksMisuseAndFailures) {
     EXPECT_EQ(run({"links", "ids.txt"}).exitCode, 2);
     EXPECT_EQ(run({"links", "-m", "jd", "ids.txt"}).exitCode, 2);
     EXPECT_EQ(run({"links", "-m", "taobao"}).exitCode, 2);
+    // An empty output name names no file: a misuse, as for qr, before anything is read or written.
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"links", "-m", "taobao", "-o", "", "ids.txt"},
+          std::vector<std::string>{"links", "-m", "taobao", "--output=", "ids.txt"},
+          std::vector<std::string>{"channel-qr", "-o", "", "1001"}}) {
+        const RunResult empty = run(arguments);
+        EXPECT_EQ(empty.exitCode, 2) << arguments[3];
+        EXPECT_NE(empty.err.find("不能为空"), std::string::npos) << empty.err;
+        EXPECT_EQ(empty.out, "");
+    }
+    EXPECT_FALSE(fs::exists(runDir()));
     const RunResult missing = run({"links", "-m", "taobao", "none.txt"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.err.find("none.txt"), std::string::npos);
@@ -444,6 +459,48 @@ TEST_F(CommandLineTest, LinksMisuseAndFailures) {
     fs::permissions(m_dir, fs::perms::owner_all);
     EXPECT_EQ(locked.exitCode, 1);
     EXPECT_EQ(platform::readWholeFile(m_dir / "old.xlsx").value_or(""), "old workbook");
+}
+
+// The "已保存到" line is what a script reads: a run whose confirmation cannot be written (the output is
+// full, or closed) is no success, though its file was written.
+TEST_F(CommandLineTest, AConfirmationThatCannotBeWrittenFailsTheRun) {
+    ASSERT_TRUE(platform::writeFileAtomically(m_dir / "ids.txt", "1\n"));
+    const std::vector<std::vector<std::string>> commands{{"qr", "-o", "a.bmp", "text"},
+                                                         {"links", "-m", "taobao", "-o", "a.xlsx", "ids.txt"},
+                                                         {"channel-qr", "-o", "codes", "1001"},
+                                                         {"--version"}};
+    for (const char* redirect : {">/dev/full", ">&-"}) {
+        for (const auto& arguments : commands) {
+            const RunResult result = runWith(runDir(), arguments, {}, redirect);
+            EXPECT_EQ(result.exitCode, 1) << redirect << " " << arguments.front();
+            EXPECT_NE(result.err.find("无法写入标准输出"), std::string::npos) << result.err;
+        }
+        EXPECT_TRUE(fs::exists(m_dir / "a.bmp")) << "the work itself was done";
+        EXPECT_EQ(countFiles(m_dir / "codes"), channel_qr::kChannelCount);
+        fs::remove(m_dir / "a.bmp");
+    }
+}
+
+// A name holding a line feed or another control character is shown escaped: every message stays one line.
+TEST_F(CommandLineTest, NamesWithControlCharactersStayOnOneLine) {
+    const RunResult saved = run({"qr", "-o", "a\nb\x1B.bmp", "text"});
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    EXPECT_EQ(saved.out, "已保存到 a\\nb\\x1B.bmp\n");
+    EXPECT_TRUE(fs::exists(m_dir / "a\nb\x1B.bmp"));
+
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"links", "-m", "taobao", "no\nsuch.txt"},
+          std::vector<std::string>{"channel-qr", "-o", "codes", "-i", "no\rsuch.txt"},
+          std::vector<std::string>{"links", "-m", "tao\nbao", "ids.txt"},
+          std::vector<std::string>{"links", "--bo\ngus"}, std::vector<std::string>{"no\nsuch-command"}}) {
+        const RunResult failed = run(arguments);
+        EXPECT_NE(failed.exitCode, 0) << arguments.back();
+        EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), 1) << failed.err;
+        EXPECT_EQ(failed.err.find('\r'), std::string::npos) << failed.err;
+        EXPECT_TRUE(failed.err.find("\\n") != std::string::npos ||
+                    failed.err.find("\\r") != std::string::npos)
+            << failed.err;
+    }
 }
 
 TEST_F(CommandLineTest, ARunDirectoryThatCannotBeMadeIsSaidAndNothingIsWritten) {

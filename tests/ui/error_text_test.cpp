@@ -67,6 +67,13 @@ TEST(ErrorText, FileErrorsNameTheUsersFile) {
         EXPECT_EQ(ui::fileErrorText(row.error, pathOf("out/码.bmp")), row.text);
 }
 
+// A name is the user's: whatever it holds, the sentence that names it stays one line.
+TEST(ErrorText, NamesStayOnOneLine) {
+    EXPECT_EQ(ui::fileErrorText({FileError::Kind::CannotOpen, ENOENT}, pathOf("out/a\nb\r.bmp")),
+              "无法打开文件“out/a\\nb\\r.bmp”（文件或文件夹不存在）。");
+    EXPECT_EQ(ui::shownPath(pathOf("ids\x1B[2J.txt")), "ids\\x1B[2J.txt");
+}
+
 TEST(ErrorText, ImportAndExportFailures) {
     EXPECT_EQ(ui::importErrorText({links::ImportFailure::CannotOpen, ENOENT}, "ids.txt"),
               "无法打开文件“ids.txt”（文件或文件夹不存在）。");
