@@ -4,6 +4,7 @@
 #include "qr/capacity.h"
 #include "text/ascii.h"
 #include "text/one_line.h"
+#include "tools/links/link_messages.h"
 
 #include <cerrno>
 
@@ -117,6 +118,8 @@ std::string importErrorText(const links::ImportError& error, const std::string& 
                std::to_string(links::kMaxIdCharacters) + "个字符，一个单元格放不下，不像商品ID列表。";
     case links::ImportFailure::OutOfMemory:
         return "内存不足，无法导入文件“" + path + "”。";
+    case links::ImportFailure::NotText:
+        return links::notTextFileText(path, error.row);
     case links::ImportFailure::TooLarge:
         return "文件“" + path + "”太大，不像商品ID列表：最多可导入" + std::to_string(links::kMaxIdRows) +
                "行、" + std::to_string(links::kMaxIdTextBytes >> 20) + "MB文本。";

@@ -23,7 +23,6 @@ namespace links {
 namespace {
 
 constexpr std::size_t kNotValid = std::numeric_limits<std::size_t>::max();
-constexpr std::uint64_t kMaxText = kMaxIdTextBytes;
 constexpr std::size_t kReadChunk = std::size_t{1} << 20;  // scanned while still in cache
 constexpr std::size_t kCheckEvery = std::size_t{4} << 20; // bytes between progress reports and stop checks
 constexpr std::size_t kDecodePiece = std::size_t{1} << 20;
@@ -60,27 +59,38 @@ std::size_t checkNonAsciiRun(const unsigned char* p, std::size_t pos, std::size_
     return pos;
 }
 
-// The zero, the line feeds and the line lengths of raw text that is not read as UTF-8 as it stands (GBK,
-// UTF-16), in one pass that follows a file as it is read. Its lines are recorded again after decoding.
+// A byte (or UTF-16 unit) that no text file holds: a control character other than tab, CR and LF.
+constexpr bool isControl(unsigned value) {
+    return (value < 0x20 && value != '\t' && value != '\n' && value != '\r') || value == 0x7F;
+}
+
+// The line feeds, line lengths and control bytes of raw text that is not read as UTF-8 as it stands
+// (GBK, UTF-16), and how large it becomes once decoded, in one pass that follows a file as it is read: a
+// file whose lines or decoded text would exceed the limits is refused before any decoding. (The size
+// counts three bytes for each character the raw bytes can hold, which only a converter's odd choice for
+// a broken character can pass; decoding checks again.) Its lines are recorded again after decoding.
 class RawLineCheck {
 public:
-    /// `unit` is 1 (GBK: no line feed or zero inside a character) or 2 (UTF-16 of the given order).
-    RawLineCheck(std::size_t start, std::size_t unit, bool bigEndian, std::size_t maxLineBytes)
-        : m_unit(unit), m_bigEndian(bigEndian), m_maxLine(maxLineBytes), m_pos(start), m_lineStart(start) {}
+    /// `unit` is 1 (GBK: no line feed or control byte inside a character) or 2 (UTF-16 of the given
+    /// order).
+    RawLineCheck(std::size_t start, std::size_t unit, bool bigEndian, std::size_t maxLineBytes,
+                 const ImportLimits& limits)
+        : m_unit(unit), m_bigEndian(bigEndian), m_maxLine(maxLineBytes), m_limits(limits), m_pos(start),
+          m_lineStart(start) {}
 
     std::expected<void, ImportError> advance(const unsigned char* p, std::size_t available, bool complete) {
         if (m_unit == 1)
-            scanBytes(p, available);
+            scanBytes(p, available, complete);
         else
             scanUnits(p, available);
-        if (!settled() && complete)
-            m_end = available;
-        if (m_tooLong)
+        if (m_control)
+            return failure(ImportFailure::NotText, 0, m_lines + 1);
+        if (m_tooLong || m_pos - m_lineStart > m_maxLine)
             return failure(ImportFailure::LineTooLong, 0, m_lines + 1);
-        if ((settled() ? m_end : m_pos) - m_lineStart > m_maxLine)
-            return failure(ImportFailure::LineTooLong, 0, m_lines + 1);
-        if (m_lines > kMaxIdRows)
+        if (m_lines > m_limits.rows || m_decodedMost > m_limits.textBytes)
             return failure(ImportFailure::TooLarge);
+        if (complete)
+            m_end = available;
         return {};
     }
 
@@ -95,56 +105,76 @@ private:
         m_lineStart = lineFeed + m_unit;
     }
 
-    void scanBytes(const unsigned char* p, std::size_t available) {
-        while (!settled() && !m_tooLong && m_pos < available) {
-            const auto* feed =
-                static_cast<const unsigned char*>(std::memchr(p + m_pos, '\n', available - m_pos));
-            const std::size_t stop = feed ? static_cast<std::size_t>(feed - p) : available;
-            if (const void* zero = std::memchr(p + m_pos, 0, stop - m_pos)) {
-                m_end = static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - p);
-                return;
+    // A GBK character is a lead byte 81-FE and a trail byte 40-FE (not 7F); any other byte above 7F is
+    // a character of its own (U+20AC for 80, U+FFFD otherwise). Each takes at most three bytes of UTF-8.
+    static bool isGbkLead(unsigned char byte) { return byte > 0x80 && byte < 0xFF; }
+    static bool isGbkTrail(unsigned char byte) { return byte >= 0x40 && byte != 0x7F && byte != 0xFF; }
+
+    void scanBytes(const unsigned char* p, std::size_t available, bool complete) {
+        while (m_pos < available && !m_control && !m_tooLong) {
+            const unsigned char byte = p[m_pos];
+            if (byte >= 0x80) {
+                std::size_t length = 1;
+                if (isGbkLead(byte)) {
+                    if (m_pos + 1 == available && !complete)
+                        return; // its trail byte comes with the next chunk
+                    if (m_pos + 1 < available && isGbkTrail(p[m_pos + 1]))
+                        length = 2;
+                }
+                m_decodedMost += 3;
+                m_pos += length;
+                continue;
             }
-            m_pos = stop;
-            if (!feed)
-                return;
-            endLine(stop);
-            m_pos = stop + 1;
+            if (byte == '\n')
+                endLine(m_pos);
+            else if (isControl(byte))
+                m_control = true;
+            ++m_decodedMost;
+            ++m_pos;
         }
     }
 
     void scanUnits(const unsigned char* p, std::size_t available) {
-        for (; !settled() && !m_tooLong && m_pos + 2 <= available; m_pos += 2) {
+        for (; !m_control && !m_tooLong && m_pos + 2 <= available; m_pos += 2) {
             const unsigned unit =
                 m_bigEndian ? (p[m_pos] << 8 | p[m_pos + 1]) : (p[m_pos + 1] << 8 | p[m_pos]);
-            if (unit == 0)
-                m_end = m_pos;
-            else if (unit == '\n')
+            if (unit == '\n')
                 endLine(m_pos);
+            else if (isControl(unit)) {
+                m_control = true;
+                break;
+            }
+            // A surrogate counts three of the four bytes its pair takes.
+            m_decodedMost += unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
         }
     }
 
     std::size_t m_unit;
     bool m_bigEndian;
     std::size_t m_maxLine;
-    std::size_t m_pos;       // the first byte not scanned yet
-    std::size_t m_lineStart; // where the current line starts
-    std::size_t m_lines = 0; // line feeds so far
+    ImportLimits m_limits;
+    std::size_t m_pos;               // the first byte not scanned yet
+    std::size_t m_lineStart;         // where the current line starts
+    std::size_t m_lines = 0;         // line feeds so far
+    std::uint64_t m_decodedMost = 0; // the most bytes the text scanned so far takes in UTF-8
     std::size_t m_end = kNotValid;
     bool m_tooLong = false;
+    bool m_control = false;
 };
 
-// Finds the first zero byte, checks UTF-8 and records where the lines end, in one pass that can follow
-// a file as it is read: each chunk is scanned while it is still in the processor's cache, which keeps
+// Checks UTF-8, refuses control bytes and records where the lines end, in one pass that can follow a
+// file as it is read: each chunk is scanned while it is still in the processor's cache, which keeps
 // a million-line import close to the cost of reading the file. Once the text turns out not to be UTF-8
 // (or a UTF-16 mark says so from the start), RawLineCheck takes over; the lines are found again after
 // decoding.
 class Scanner {
 public:
-    Scanner(LineEnds& lineEnds, std::size_t start, RawForm form = RawForm::Unmarked)
+    Scanner(LineEnds& lineEnds, std::size_t start, const ImportLimits& limits,
+            RawForm form = RawForm::Unmarked)
         : m_ends(lineEnds), m_start(start), m_next(start), m_checkedTo(start), m_checkedLineStart(start),
-          m_form(form) {
+          m_form(form), m_limits(limits) {
         if (form == RawForm::Utf16Le || form == RawForm::Utf16Be)
-            m_raw.emplace(start, 2, form == RawForm::Utf16Be, kMaxUtf16LineBytes);
+            m_raw.emplace(start, 2, form == RawForm::Utf16Be, kMaxUtf16LineBytes, limits);
     }
 
     /// Scans data[.., available) as far as it can without later bytes; `complete` when the text ends
@@ -155,6 +185,8 @@ public:
         const auto* p = reinterpret_cast<const unsigned char*>(data);
         if (!m_raw) {
             scan(p, available, complete);
+            if (m_control)
+                return failure(ImportFailure::NotText, 0, m_ends.count() + 1);
             if (auto checked = checkLines(); !checked)
                 return checked;
             if (m_valid)
@@ -162,12 +194,12 @@ public:
             // Not UTF-8 after all: GBK (or declared UTF-8 with stray bytes), whose lines are checked
             // again from the start.
             m_raw.emplace(m_start, 1, false,
-                          m_form == RawForm::Utf8Marked ? kMaxUtf8LineBytes : kMaxGbkLineBytes);
+                          m_form == RawForm::Utf8Marked ? kMaxUtf8LineBytes : kMaxGbkLineBytes, m_limits);
         }
         return m_raw->advance(p, available, complete);
     }
 
-    /// True once the end of the text is known: a zero byte, or the end of complete data.
+    /// True once the end of complete data has been scanned.
     bool settled() const { return m_raw ? m_raw->settled() : m_end != kNotValid; }
     std::size_t end() const { return m_raw ? m_raw->end() : m_end; }
     bool validUtf8() const { return !m_raw && m_valid; }
@@ -198,8 +230,8 @@ private:
         }
         for (; i < available; ++i) {
             const unsigned char byte = p[i];
-            if (byte == 0) {
-                finish(p, i);
+            if (isControl(byte)) {
+                m_control = true;
                 return;
             }
             if (byte == '\n') {
@@ -216,15 +248,25 @@ private:
     }
 
 #if defined(__SSE2__)
-    // Scans the 16 bytes at `i`, which may hold zero and non-ASCII bytes; false when scanning ends.
+    // One bit for each of the 16 bytes that is a control byte (isControl).
+    static unsigned controlBytes(__m128i bytes) {
+        const auto is = [&](char value) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(value)); };
+        const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x1F)),
+                                                _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x7F)));
+        const __m128i high = _mm_cmplt_epi8(bytes, _mm_setzero_si128());
+        const __m128i allowed = _mm_or_si128(_mm_or_si128(printable, high),
+                                             _mm_or_si128(is('\n'), _mm_or_si128(is('\r'), is('\t'))));
+        return ~static_cast<unsigned>(_mm_movemask_epi8(allowed)) & 0xFFFFu;
+    }
+
+    // Scans the 16 bytes at `i`, which may hold control and non-ASCII bytes; false when scanning ends.
     bool scanBlock(const unsigned char* p, std::size_t i, std::size_t available, std::size_t limit) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const auto zeros =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+        const unsigned controls = controlBytes(bytes);
         auto highs = static_cast<unsigned>(_mm_movemask_epi8(bytes));
         auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
-        if (zeros) {
-            const unsigned before = (1u << __builtin_ctz(zeros)) - 1;
+        if (controls) {
+            const unsigned before = (1u << __builtin_ctz(controls)) - 1;
             highs &= before;
             feeds &= before;
         }
@@ -243,8 +285,8 @@ private:
         }
         for (; feeds; feeds &= feeds - 1)
             m_ends.add(static_cast<std::uint32_t>(i + static_cast<unsigned>(__builtin_ctz(feeds))));
-        if (zeros) {
-            finish(p, i + static_cast<unsigned>(__builtin_ctz(zeros)));
+        if (controls) {
+            m_control = true;
             return false;
         }
         return true;
@@ -297,7 +339,9 @@ private:
     bool m_longLines = false;       // a line has more bytes than a cell has characters
     std::size_t m_longest = 1;      // the longest UTF-8 sequence seen
     bool m_valid = true;
+    bool m_control = false; // a control byte was found
     RawForm m_form;
+    ImportLimits m_limits;
     std::optional<RawLineCheck> m_raw;
 };
 
@@ -356,23 +400,24 @@ std::size_t pieceEnd(std::string_view content, std::size_t from, std::size_t uni
 }
 
 // Decodes `content` piece by piece into one string reserved once for the most it can become (at most
-// three bytes per byte read), so the text never moves while it grows; one that grows past the limit is
-// refused as soon as it does, and a stop request ends the work between pieces. The caller drops
-// `content` afterwards: its decoded pages are given back on the way.
+// three bytes per byte read), so the text never moves while it grows, and a stop request ends the work
+// between pieces. The raw bytes have shown that the text fits `maxText`; should a converter still make
+// more of them, the text is refused as soon as it grows past. The caller drops `content` afterwards: its
+// decoded pages are given back on the way.
 template <class Decode>
 std::expected<std::string, ImportError> decodeByPieces(std::string_view content, std::size_t unit,
                                                        bool bigEndian, Decode decode,
-                                                       const TaskObserver& observer) {
+                                                       const TaskObserver& observer, std::uint64_t maxText) {
     const std::uint64_t most = 3 * (static_cast<std::uint64_t>(content.size()) / unit + 1);
     std::string decoded;
-    decoded.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(most, kMaxText)));
+    decoded.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(most, maxText)));
     platform::adviseHugePages(decoded.data(), decoded.capacity());
     for (std::size_t from = 0; from < content.size();) {
         if (observer.shouldStop())
             return failure(ImportFailure::Cancelled);
         const std::size_t end = pieceEnd(content, from, unit, bigEndian);
         const std::string piece = decode(content.substr(from, end - from));
-        if (decoded.size() + piece.size() > kMaxText)
+        if (decoded.size() + piece.size() > maxText)
             return failure(ImportFailure::TooLarge);
         decoded += piece;
         platform::discardPages(content.data() + from, content.data() + end);
@@ -402,7 +447,8 @@ std::expected<void, ImportError> checkIdLengths(const IdText& text) {
 // Builds an IdText from bytes that arrive in pieces (or all at once).
 class IdTextBuilder {
 public:
-    IdTextBuilder() : m_parsed(std::make_shared<IdText>()) {}
+    explicit IdTextBuilder(const ImportLimits& limits)
+        : m_parsed(std::make_shared<IdText>()), m_limits(limits) {}
 
     std::string& text() { return m_parsed->text; }
 
@@ -429,17 +475,14 @@ public:
                       : m_form == RawForm::Unmarked ? 0
                                                     : kUtf16LeMark.size();
             m_parsed->firstLineStart = static_cast<std::uint32_t>(m_start);
-            m_scanner.emplace(m_parsed->lineEnds, m_start, m_form);
+            m_scanner.emplace(m_parsed->lineEnds, m_start, m_limits, m_form);
         }
         if (auto scanned = m_scanner->advance(text.data(), available, complete); !scanned)
             return scanned;
-        if (m_scanner->lines() > kMaxIdRows)
+        if (m_scanner->lines() > m_limits.rows)
             return failure(ImportFailure::TooLarge);
         return {};
     }
-
-    /// True once the rest of the bytes cannot matter (a zero ended the text).
-    bool settled() const { return m_scanner && m_scanner->settled(); }
 
     /// Completes the text once all bytes were given to advance(..., true).
     std::expected<std::shared_ptr<const IdText>, ImportError> finish(const TaskObserver& observer,
@@ -454,22 +497,26 @@ public:
         bool longLines = m_scanner->mayHoldLongLines();
         if (encoding)
             *encoding = chosen;
+        if (chosen != IdEncoding::Utf8 && m_scanner->validUtf8()) {
+            // Valid UTF-8 taken for GBK after all, so no raw check has weighed it: every byte above 7F
+            // pairs into a character that takes three bytes in UTF-8.
+            const auto high =
+                std::ranges::count_if(content, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+            if (content.size() + static_cast<std::uint64_t>(high) / 2 > m_limits.textBytes)
+                return failure(ImportFailure::TooLarge);
+        }
         if (chosen != IdEncoding::Utf8 || !m_scanner->validUtf8()) {
             auto decoded = decode(content, chosen, observer);
             if (!decoded)
                 return std::unexpected(decoded.error());
             text = std::move(*decoded);
             m_parsed->firstLineStart = 0;
-            Scanner rescan(m_parsed->lineEnds, 0);
+            Scanner rescan(m_parsed->lineEnds, 0, m_limits);
             if (auto scanned = rescan.advance(text.data(), text.size(), true); !scanned)
                 return std::unexpected(scanned.error());
-            if (rescan.lines() > kMaxIdRows)
+            if (rescan.lines() > m_limits.rows)
                 return failure(ImportFailure::TooLarge);
             longLines = rescan.mayHoldLongLines();
-        } else if (end < text.size() / 2) {
-            // A zero byte early in a large file: do not keep the unused rest in memory.
-            text.resize(end);
-            text.shrink_to_fit();
         }
         LineEnds& lineEnds = m_parsed->lineEnds;
         if (lineEnds.capacity() > 2 * lineEnds.size() + 1024) // long lines: give back most of the guess
@@ -508,19 +555,21 @@ private:
             const bool bigEndian = m_form == RawForm::Utf16Be;
             return decodeByPieces(
                 content, 2, bigEndian, [&](std::string_view piece) { return utf16ToUtf8(piece, bigEndian); },
-                observer);
+                observer, m_limits.textBytes);
         }
         case IdEncoding::Gbk:
-            return decodeByPieces(content, 1, false, gbkToUtf8, observer);
+            return decodeByPieces(content, 1, false, gbkToUtf8, observer, m_limits.textBytes);
         case IdEncoding::Utf8:
             break;
         }
         // Declared UTF-8 with stray bytes: each becomes U+FFFD.
         return decodeByPieces(
-            content, 1, false, [](std::string_view piece) { return text::repairUtf8(piece); }, observer);
+            content, 1, false, [](std::string_view piece) { return text::repairUtf8(piece); }, observer,
+            m_limits.textBytes);
     }
 
     std::shared_ptr<IdText> m_parsed;
+    ImportLimits m_limits;
     std::optional<Scanner> m_scanner;
     RawForm m_form = RawForm::Unmarked;
     std::size_t m_start = 0;
@@ -540,12 +589,13 @@ std::unexpected<ImportError> readFailure(const platform::FileError& error) {
 // Reads the file in chunks, calling `onChunk(complete)` as each arrives; it returns whether to go on.
 template <class OnChunk>
 std::expected<void, ImportError> readFile(const std::filesystem::path& path, std::string& bytes,
-                                          const TaskObserver& observer, OnChunk onChunk) {
+                                          const TaskObserver& observer, std::uint64_t maxBytes,
+                                          OnChunk onChunk) {
     auto reader = platform::FileReader::open(path);
     if (!reader)
         return readFailure(reader.error());
     const std::uint64_t expected = reader->size();
-    if (expected > kMaxText)
+    if (expected > maxBytes)
         return failure(ImportFailure::TooLarge);
 
     // One spare byte lets the final read see the end of the file without growing the buffer.
@@ -564,7 +614,7 @@ std::expected<void, ImportError> readFile(const std::filesystem::path& path, std
         });
         if (!got)
             return readFailure(got.error());
-        if (bytes.size() > kMaxText)
+        if (bytes.size() > maxBytes)
             return failure(ImportFailure::TooLarge);
         const bool complete = *got == 0;
         const std::expected<bool, ImportError> goOn = onChunk(complete);
@@ -593,20 +643,22 @@ std::expected<std::string, ImportError> readIdFileBytes(const std::filesystem::p
                                                         const TaskObserver& observer) {
     return withinMemory([&]() -> std::expected<std::string, ImportError> {
         std::string bytes;
-        auto read =
-            readFile(path, bytes, observer, [](bool) { return std::expected<bool, ImportError>(true); });
+        auto read = readFile(path, bytes, observer, kMaxIdTextBytes,
+                             [](bool) { return std::expected<bool, ImportError>(true); });
         if (!read)
             return std::unexpected(read.error());
         return bytes;
     });
 }
 
-std::expected<std::shared_ptr<const IdText>, ImportError>
-parseIdText(std::string bytes, const TaskObserver& observer, IdEncoding* encoding) {
+std::expected<std::shared_ptr<const IdText>, ImportError> parseIdText(std::string bytes,
+                                                                      const TaskObserver& observer,
+                                                                      IdEncoding* encoding,
+                                                                      const ImportLimits& limits) {
     return withinMemory([&]() -> std::expected<std::shared_ptr<const IdText>, ImportError> {
-        if (bytes.size() > kMaxText)
+        if (bytes.size() > limits.textBytes)
             return failure(ImportFailure::TooLarge);
-        IdTextBuilder builder;
+        IdTextBuilder builder(limits);
         builder.expect(bytes.size());
         builder.text() = std::move(bytes);
         const std::size_t size = builder.text().size();
@@ -617,7 +669,7 @@ parseIdText(std::string bytes, const TaskObserver& observer, IdEncoding* encodin
             if (auto scanned = builder.advance(available, available == size); !scanned)
                 return std::unexpected(scanned.error());
             observer.report(available, size);
-            if (available == size || builder.settled())
+            if (available == size)
                 break;
         }
         return builder.finish(observer, encoding);
@@ -627,20 +679,21 @@ parseIdText(std::string bytes, const TaskObserver& observer, IdEncoding* encodin
 std::expected<IdRows, ImportError> importIdFile(const std::filesystem::path& path,
                                                 const TaskObserver& observer,
                                                 const std::function<void(const IdBlock&)>& onBlock,
-                                                std::size_t blockRows) {
+                                                std::size_t blockRows, const ImportLimits& limits) {
     return withinMemory([&]() -> std::expected<IdRows, ImportError> {
-        IdTextBuilder builder;
+        IdTextBuilder builder(limits);
         bool sized = false;
         auto read =
-            readFile(path, builder.text(), observer, [&](bool complete) -> std::expected<bool, ImportError> {
-                if (!sized) {
-                    builder.expect(builder.text().capacity());
-                    sized = true;
-                }
-                if (auto scanned = builder.advance(builder.text().size(), complete); !scanned)
-                    return std::unexpected(scanned.error());
-                return !builder.settled(); // past a zero nothing more is needed
-            });
+            readFile(path, builder.text(), observer, limits.textBytes,
+                     [&](bool complete) -> std::expected<bool, ImportError> {
+                         if (!sized) {
+                             builder.expect(builder.text().capacity());
+                             sized = true;
+                         }
+                         if (auto scanned = builder.advance(builder.text().size(), complete); !scanned)
+                             return std::unexpected(scanned.error());
+                         return true;
+                     });
         if (!read)
             return std::unexpected(read.error());
         auto parsed = builder.finish(observer, nullptr);

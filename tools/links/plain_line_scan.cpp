@@ -29,25 +29,34 @@ namespace {
 }
 
 #if VARROW_X86 && defined(__SSE2__)
+// Plain bytes are the printable ASCII characters 20 to 7E (as signed bytes: above 1F and below 7F),
+// tab, CR and LF; LF is already compared for the line ends.
+inline __m128i plainBytes(__m128i bytes, __m128i feeds) {
+    const __m128i printable =
+        _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x1F)), _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x7F)));
+    const __m128i blanks =
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')));
+    return _mm_or_si128(_mm_or_si128(printable, blanks), feeds);
+}
+
 std::size_t notePlainBlocksSse2(const unsigned char* text, std::size_t from, std::size_t limit,
                                 LineEndTable& ends) {
-    const __m128i zero = _mm_setzero_si128();
     const __m128i lineFeed = _mm_set1_epi8('\n');
     std::size_t i = from;
     for (; i + 64 <= limit; i += 64) {
         const auto* at = reinterpret_cast<const __m128i*>(text + i);
         const __m128i b0 = _mm_loadu_si128(at), b1 = _mm_loadu_si128(at + 1);
         const __m128i b2 = _mm_loadu_si128(at + 2), b3 = _mm_loadu_si128(at + 3);
-        // Plain bytes are 1 to 127: above zero as signed bytes.
-        const __m128i plain =
-            _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi8(b0, zero), _mm_cmpgt_epi8(b1, zero)),
-                          _mm_and_si128(_mm_cmpgt_epi8(b2, zero), _mm_cmpgt_epi8(b3, zero)));
+        const __m128i f0 = _mm_cmpeq_epi8(b0, lineFeed), f1 = _mm_cmpeq_epi8(b1, lineFeed);
+        const __m128i f2 = _mm_cmpeq_epi8(b2, lineFeed), f3 = _mm_cmpeq_epi8(b3, lineFeed);
+        const __m128i plain = _mm_and_si128(_mm_and_si128(plainBytes(b0, f0), plainBytes(b1, f1)),
+                                            _mm_and_si128(plainBytes(b2, f2), plainBytes(b3, f3)));
         if (_mm_movemask_epi8(plain) != 0xFFFF)
             break;
-        const auto feedsOf = [&](__m128i bytes) {
-            return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed)))};
+        const auto feedsOf = [](__m128i feeds) {
+            return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(feeds))};
         };
-        noteLineFeeds(feedsOf(b0) | feedsOf(b1) << 16 | feedsOf(b2) << 32 | feedsOf(b3) << 48, i, ends);
+        noteLineFeeds(feedsOf(f0) | feedsOf(f1) << 16 | feedsOf(f2) << 32 | feedsOf(f3) << 48, i, ends);
     }
     return i;
 }
@@ -56,23 +65,31 @@ std::size_t notePlainBlocksSse2(const unsigned char* text, std::size_t from, std
 #if VARROW_X86 && (defined(__GNUC__) || defined(__clang__))
 // Compiled for wider registers and chosen at run time, where the processor has them.
 #define VARROW_HAVE_WIDE_SCANS 1
+// As plainBytes, 32 at a time.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i plainBytesAvx2(__m256i bytes, __m256i feeds) {
+    const __m256i printable = _mm256_and_si256(_mm256_cmpgt_epi8(bytes, _mm256_set1_epi8(0x1F)),
+                                               _mm256_cmpgt_epi8(_mm256_set1_epi8(0x7F), bytes));
+    const __m256i blanks = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r')),
+                                           _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\t')));
+    return _mm256_or_si256(_mm256_or_si256(printable, blanks), feeds);
+}
+
 [[gnu::target("avx2,bmi")]] std::size_t notePlainBlocksAvx2(const unsigned char* text, std::size_t from,
                                                             std::size_t limit, LineEndTable& ends) {
-    const __m256i zero = _mm256_setzero_si256();
     const __m256i lineFeed = _mm256_set1_epi8('\n');
     std::size_t i = from;
     for (; i + 64 <= limit; i += 64) {
         const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i));
         const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + 32));
-        const __m256i plain = _mm256_and_si256(_mm256_cmpgt_epi8(low, zero), _mm256_cmpgt_epi8(high, zero));
+        const __m256i lowFeeds = _mm256_cmpeq_epi8(low, lineFeed);
+        const __m256i highFeeds = _mm256_cmpeq_epi8(high, lineFeed);
+        const __m256i plain =
+            _mm256_and_si256(plainBytesAvx2(low, lowFeeds), plainBytesAvx2(high, highFeeds));
         if (_mm256_movemask_epi8(plain) != -1)
             break;
-        // (No lambda here: it would not share this function's wider target.)
-        const auto lowFeeds =
-            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, lineFeed)));
-        const auto highFeeds =
-            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, lineFeed)));
-        noteLineFeeds(lowFeeds | std::uint64_t{highFeeds} << 32, i, ends);
+        noteLineFeeds(static_cast<std::uint32_t>(_mm256_movemask_epi8(lowFeeds)) |
+                          std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(highFeeds))} << 32,
+                      i, ends);
     }
     return i;
 }
@@ -97,14 +114,19 @@ notePlainBlocksAvx512(const unsigned char* text, std::size_t from, std::size_t l
         return index;
     }();
     const __m512i byteIndex = _mm512_load_si512(kByteIndex.data());
-    const __m512i zero = _mm512_setzero_si512();
     const __m512i lineFeed = _mm512_set1_epi8('\n');
     std::size_t i = from;
     for (; i + 64 <= limit; i += 64) {
         const __m512i bytes = _mm512_loadu_si512(text + i);
-        if (_mm512_cmpgt_epi8_mask(bytes, zero) != ~__mmask64{0})
-            break;
         const __mmask64 feeds = _mm512_cmpeq_epi8_mask(bytes, lineFeed);
+        // Plain bytes as in plainBytes: printable ASCII (20 to 7E, unsigned below 5F once 20 is taken
+        // off), tab, CR and LF.
+        const __mmask64 plain =
+            _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8(0x20)), _mm512_set1_epi8(0x5F)) |
+            _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\r')) |
+            _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\t')) | feeds;
+        if (plain != ~__mmask64{0})
+            break;
         const auto count = static_cast<std::size_t>(_mm_popcnt_u64(feeds));
         // The positions of the line feeds, packed into the low bytes, widened to 32-bit line ends
         // sixteen at a time: no work per line at all.

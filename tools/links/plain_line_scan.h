@@ -18,9 +18,9 @@ enum class PlainScanKind {
 PlainScanKind quickestPlainScan();
 
 /// Records the line feeds of consecutive 64-byte blocks of text[from, limit) for as long as each block
-/// is plain (no zero byte and no byte above 0x7F). Returns where it stopped: at the first block that is
-/// not plain or would reach past `limit`. ID files are plain almost everywhere, so this is where an
-/// import spends most of its time.
+/// is plain (printable ASCII, tab, CR and LF only: no control byte and no byte above 0x7E). Returns where
+/// it stopped: at the first block that is not plain or would reach past `limit`. ID files are plain almost
+/// everywhere, so this is where an import spends most of its time.
 std::size_t notePlainBlocks(const unsigned char* text, std::size_t from, std::size_t limit,
                             LineEndTable& ends, PlainScanKind kind = quickestPlainScan());
 

@@ -99,6 +99,30 @@ TEST_F(ImportIdFilePosixTest, OneEndlessLineIsRefusedEarlyInLittleMemory) {
     }
 }
 
+// Short lines of bytes that are not UTF-8, in a file as large as the limit: each 0x80 reads as "€" in GBK,
+// three bytes of UTF-8, so the text would decode to three times the limit. Its raw bytes show that after a
+// third of the file; it is refused there, before any decoding, and the rest is never read.
+TEST_F(ImportIdFilePosixTest, ShortUndecodableLinesAreRefusedOnTheirRawBytesInLittleMemory) {
+    if (!kPeakMemoryIsOurs)
+        GTEST_SKIP() << "peak memory under the sanitizers is not the import's own";
+    constexpr std::uint64_t kLimit = std::uint64_t{48} << 20;
+    std::filesystem::path path;
+    {
+        std::string bytes;
+        bytes.reserve(kLimit);
+        while (bytes.size() + 100 <= kLimit)
+            bytes += std::string(99, '\x80') + "\n";
+        path = m_directory.write("ids.txt", bytes);
+    }
+    const long growth = peakGrowth([&] {
+        const auto rows = links::importIdFile(path, {}, {}, links::kImportBlockRows, {.textBytes = kLimit});
+        if (rows || rows.error().failure != links::ImportFailure::TooLarge)
+            ::_exit(1);
+    });
+    ASSERT_GT(growth, -1) << "the child's import is refused as too large";
+    EXPECT_LT(growth, static_cast<long>(kLimit / 2));
+}
+
 // 0x80 starts no GBK character; code page 936 reads it as "€", three bytes in UTF-8. The decoded text
 // is built without ever being moved and grown, and the raw bytes go as they are decoded, so memory stays
 // near the decoded text instead of growing past the file and two copies of its decoding.

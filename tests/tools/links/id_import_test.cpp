@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -62,6 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"CrCutOffAtTheEnd", "1001\r\n1002\r", {"1001", "1002"}},
         ParseCase{"LoneCrInsideALineStays", "10\r01\n", {"10\r01"}},
         ParseCase{"BlanksAndLettersStay", " 10 01 \r\nabc\r\n", {" 10 01 ", "abc"}},
+        ParseCase{"TabsStay", "10\t01\r\n\t\r\n", {"10\t01", "\t"}},
         ParseCase{"ByteOrderMarkDropped",
                   "\xEF\xBB\xBF"
                   "1001\r\n1002",
@@ -73,16 +76,6 @@ INSTANTIATE_TEST_SUITE_P(
                   kGbkGoods + "1001\r\n1002" + kGbkGoods + "\r\n",
                   {kUtf8Goods + "1001", "1002" + kUtf8Goods},
                   links::IdEncoding::Gbk},
-        ParseCase{"ZeroByteEndsTheText",
-                  "1001\r\n10\0"
-                  "02\r\n1003"s,
-                  {"1001", "10"}},
-        ParseCase{"ZeroByteFirst",
-                  "\0"
-                  "1001\r\n"s,
-                  {}},
-        ParseCase{
-            "ZeroByteAfterGbk", kGbkGoods + "\r\n" + "\0\xFF\xFF"s, {kUtf8Goods}, links::IdEncoding::Gbk},
         ParseCase{"StrayByteInGbkBecomesReplacement",
                   "a\xFF\r\nb",
                   {"a" + kReplacement, "b"},
@@ -108,12 +101,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "1\0\n\x55\x46\x54\xC1\0\r\0\n"s,
                   {"1", kUtf8Goods},
                   links::IdEncoding::Utf16},
-        ParseCase{"Utf16ZeroUnitEndsTheText",
-                  "\xFF\xFE"
-                  "1\0\n\0\0\0"
-                  "2\0"s,
-                  {"1"},
-                  links::IdEncoding::Utf16},
         // "路12" in GBK is also valid UTF-8 ("·12"); without a single Chinese character in UTF-8 form and
         // with every pair a GB2312 character, it is GBK.
         ParseCase{"ShortGbkThatPassesForUtf8",
@@ -136,10 +123,60 @@ INSTANTIATE_TEST_SUITE_P(
                   links::IdEncoding::Gbk}),
     [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
 
+// A zero or another control byte anywhere (tab, CR and LF are text) makes a file no text at all.
+struct NotTextCase {
+    const char* name;
+    std::string bytes;
+    std::size_t row;
+};
+
+class NotTextTest : public testing::TestWithParam<NotTextCase> {};
+
+TEST_P(NotTextTest, IsRefusedWithTheLineOfItsFirstControlByte) {
+    const auto parsed = links::parseIdText(GetParam().bytes);
+    ASSERT_FALSE(parsed);
+    EXPECT_EQ(parsed.error().failure, links::ImportFailure::NotText);
+    EXPECT_EQ(parsed.error().row, GetParam().row);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NotTextTest,
+    testing::Values(NotTextCase{"ZeroByteInTheSecondLine",
+                                "1001\r\n10\0"
+                                "02\r\n1003"s,
+                                2},
+                    NotTextCase{"ZeroByteFirst",
+                                "\0"
+                                "1001\r\n"s,
+                                1},
+                    NotTextCase{"ZeroByteAfterGbk", kGbkGoods + "\r\n" + "\0\xFF\xFF"s, 2},
+                    NotTextCase{"ZeroByteAfterUtf8", kUtf8Goods + "\n\n7\0"s, 3},
+                    NotTextCase{"Escape", "1001\x1B[0m\r\n", 1}, NotTextCase{"FormFeed", "1\n2\n\x0C", 3},
+                    NotTextCase{"Delete", "1\x7F", 1},
+                    NotTextCase{"AfterAPlainStretch",
+                                std::string(200, '7') + "\n" + std::string(100, '8') + "\x01", 2},
+                    // A picture: its signature holds a CR LF, then the DOS end-of-file byte 1A.
+                    NotTextCase{"Png", "\x89PNG\r\n\x1A\n\0\0\0\rIHDR"s, 2},
+                    NotTextCase{"Utf16ZeroUnit",
+                                "\xFF\xFE"
+                                "1\0\n\0\0\0"
+                                "2\0"s,
+                                2},
+                    NotTextCase{"Utf16Control",
+                                "\xFE\xFF"
+                                "\0"
+                                "1\0\x07"s,
+                                1}),
+    [](const testing::TestParamInfo<NotTextCase>& info) { return std::string(info.param.name); });
+
 // The fast scan works on 16-byte blocks; a slow reference must agree wherever lines, multi-byte
-// characters and zero bytes fall relative to the block edges.
-std::vector<std::string> referenceIds(const std::string& bytes) {
-    std::string text = bytes.substr(0, bytes.find('\0'));
+// characters and control bytes fall relative to the block edges. nullopt: the text is refused.
+std::optional<std::vector<std::string>> referenceIds(const std::string& bytes) {
+    if (std::ranges::any_of(bytes, [](char c) {
+            return (c >= 0 && c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F;
+        }))
+        return std::nullopt;
+    std::string text = bytes;
     if (text.starts_with("\xEF\xBB\xBF"))
         text.erase(0, 3);
     std::vector<std::string> ids;
@@ -178,17 +215,23 @@ TEST(ParseIdTextAgreementTest, AgreesWithASimpleSplitOnRandomUtf8) {
             bytes += pieces[random() % pieces.size()];
         links::IdEncoding encoding{};
         const auto parsed = links::parseIdText(bytes, {}, &encoding);
-        ASSERT_TRUE(parsed);
-        ASSERT_EQ(idsOf(**parsed), referenceIds(bytes)) << testing::PrintToString(bytes);
+        const auto expected = referenceIds(bytes);
+        ASSERT_EQ(parsed.has_value(), expected.has_value()) << testing::PrintToString(bytes);
+        if (!expected) {
+            ASSERT_EQ(parsed.error().failure, links::ImportFailure::NotText);
+            continue;
+        }
+        ASSERT_EQ(idsOf(**parsed), *expected) << testing::PrintToString(bytes);
         ASSERT_EQ(encoding, links::IdEncoding::Utf8);
     }
 }
 
-// Mostly plain ASCII with now and then a multi-byte character or a zero byte, as real ID files are:
+// Mostly plain ASCII with now and then a multi-byte character or a control byte, as real ID files are:
 // plain 64-byte stretches take a quicker path, and a block may end anywhere from none to 64 lines.
 TEST(ParseIdTextAgreementTest, AgreesWithASimpleSplitOnLongPlainStretches) {
-    const std::vector<std::string> plain{"1234567", "\r\n", "\n", "\r", "x", "600123456789\r\n", "\n\n\n\n"};
-    const std::vector<std::string> rare{kUtf8Goods, "\xF0\x9F\x98\x80", "\0"s};
+    const std::vector<std::string> plain{"1234567",          "\r\n",     "\n", "\r", "x",
+                                         "600123456789\r\n", "\n\n\n\n", "\t"};
+    const std::vector<std::string> rare{kUtf8Goods, "\xF0\x9F\x98\x80", "\0"s, "\x1F", "\x7F"};
     std::mt19937 random(31);
     for (int round = 0; round < 3000; ++round) {
         std::string bytes;
@@ -196,8 +239,13 @@ TEST(ParseIdTextAgreementTest, AgreesWithASimpleSplitOnLongPlainStretches) {
         for (int i = 0; i < count; ++i)
             bytes += random() % 40 == 0 ? rare[random() % rare.size()] : plain[random() % plain.size()];
         const auto parsed = links::parseIdText(bytes);
-        ASSERT_TRUE(parsed);
-        ASSERT_EQ(idsOf(**parsed), referenceIds(bytes)) << testing::PrintToString(bytes);
+        const auto expected = referenceIds(bytes);
+        ASSERT_EQ(parsed.has_value(), expected.has_value()) << testing::PrintToString(bytes);
+        if (expected) {
+            ASSERT_EQ(idsOf(**parsed), *expected) << testing::PrintToString(bytes);
+        } else {
+            ASSERT_EQ(parsed.error().failure, links::ImportFailure::NotText);
+        }
     }
 }
 
@@ -222,7 +270,7 @@ TEST(ParseIdTextEncodingTest, MalformedUtf8IsReadAsGbk) {
         "\x80",             // continuation without lead
         "\xE5\x95",         // cut off by the end
         "\xE5\x95\n",       // cut off by a line end
-        "\xE5\x95\0\x86"s,  // cut off by the zero byte that ends the text
+        "\xE5\x95\r\x86",   // cut off by a lone CR
     };
     for (const std::string& bytes : malformed) {
         links::IdEncoding encoding{};
@@ -239,7 +287,7 @@ TEST(ParseIdTextAgreementTest, ChunkEdgesChangeNothing) {
     std::string bytes;
     while (bytes.size() < (std::size_t{9} << 20))
         bytes += pieces[random() % pieces.size()];
-    const std::vector<std::string> expected = referenceIds(bytes);
+    const std::vector<std::string> expected = referenceIds(bytes).value();
 
     TemporaryDirectory directory;
     links::IdEncoding encoding{};
@@ -273,7 +321,7 @@ TEST(ParseIdTextAgreementTest, PlainFileWithOddBytesAtTheChunkEdges) {
         bytes += edge == 2 * kChunk ? kUtf8Goods : "\r\n\r";
     }
     bytes += "\n600123456789";
-    const std::vector<std::string> expected = referenceIds(bytes);
+    const std::vector<std::string> expected = referenceIds(bytes).value();
     ASSERT_GT(expected.size(), 200'000u);
 
     TemporaryDirectory directory;
@@ -386,6 +434,45 @@ TEST(ParseIdTextLimitTest, AnIdLongerThanACellIsRefusedWithItsRow) {
         ASSERT_FALSE(refused) << c.name;
         EXPECT_EQ(refused.error().failure, links::ImportFailure::LineTooLong) << c.name;
         EXPECT_EQ(refused.error().row, 2u) << c.name;
+    }
+}
+
+// Whether a text fits is told by its raw bytes as they are read, before any of it is decoded: a GBK byte
+// that starts no character (80 reads as "€") and a GBK character each take three bytes of UTF-8, a UTF-16
+// unit up to three. Each text below takes exactly `decoded` bytes: a limit of that holds it, one byte
+// less refuses it.
+TEST(ParseIdTextLimitTest, ATextThatWouldDecodePastTheLimitIsRefused) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::uint64_t decoded;
+    };
+    std::string singles; // "€€" lines
+    for (int i = 0; i < 1000; ++i)
+        singles += "\x80\x80\n";
+    const Case cases[]{
+        {"BytesOutsideGbk", singles, 7000},
+        {"GbkCharacters", kGbkGoods + "1\r\n" + kGbkGoods + "\r\n", 9 + 8},
+        {"Utf16", "\xFF\xFE\x46\x55\xC1\x54\x46\x55\xC1\x54", 12}, // the file is smaller than its text
+        {"Utf8ThatIsGbk",
+         "\xC2\xB7"
+         "12\r\n",
+         7},
+        {"PlainUtf8", "1001\r\n1002\r\n", 12},
+    };
+    for (const Case& c : cases) {
+        const auto held = links::parseIdText(c.bytes, {}, nullptr, {.textBytes = c.decoded});
+        ASSERT_TRUE(held) << c.name;
+        EXPECT_EQ((*held)->text.size(), c.decoded) << c.name;
+        const auto refused = links::parseIdText(c.bytes, {}, nullptr, {.textBytes = c.decoded - 1});
+        ASSERT_FALSE(refused) << c.name;
+        EXPECT_EQ(refused.error().failure, links::ImportFailure::TooLarge) << c.name;
+    }
+    for (const std::string& lines : {"1\n2\n3"s, singles.substr(0, 9)}) {
+        EXPECT_TRUE(links::parseIdText(lines, {}, nullptr, {.rows = 3})) << lines;
+        const auto refused = links::parseIdText(lines + "\n4", {}, nullptr, {.rows = 3});
+        ASSERT_FALSE(refused) << lines;
+        EXPECT_EQ(refused.error().failure, links::ImportFailure::TooLarge);
     }
 }
 

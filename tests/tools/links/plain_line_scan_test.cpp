@@ -18,7 +18,7 @@ std::vector<links::PlainScanKind> kindsRunnableHere() {
     return kinds;
 }
 
-// What any kind must do: the 64-byte blocks from `from` on, up to the first one that holds a zero or
+// What any kind must do: the 64-byte blocks from `from` on, up to the first one that holds a control or
 // non-ASCII byte or would pass `limit`, and the line feeds within them.
 struct Expected {
     std::size_t stop;
@@ -30,7 +30,8 @@ Expected expectedFor(const std::string& text, std::size_t from, std::size_t limi
     while (stop + 64 <= limit) {
         bool plain = true;
         for (std::size_t k = stop; k < stop + 64; ++k)
-            plain = plain && text[k] != '\0' && static_cast<unsigned char>(text[k]) < 0x80;
+            plain = plain && ((text[k] >= 0x20 && text[k] < 0x7F) || text[k] == '\t' || text[k] == '\r' ||
+                              text[k] == '\n');
         if (!plain)
             break;
         stop += 64;
@@ -45,9 +46,10 @@ Expected expectedFor(const std::string& text, std::size_t from, std::size_t limi
 // Line lengths from none to long, runs of line feeds that fill whole blocks (more than 8 and more than
 // 16 lines in a block take other paths), and now and then a byte that is not plain.
 TEST(PlainLineScanTest, EveryKindFindsTheLineFeedsOfThePlainBlocks) {
-    const std::vector<std::string> pieces{"600123456789\r\n", "1\n", "\n", "\n\n\n\n\n\n\n\n",
-                                          "abcdefgh",         "\r",  " "};
-    const std::vector<std::string> unusual{std::string(1, '\0'), "\x80", "\xFF", "\xE5\x95\x86"};
+    const std::vector<std::string> pieces{
+        "600123456789\r\n", "1\n", "\n", "\n\n\n\n\n\n\n\n", "abcdefgh", "\r", " ", "\t", "~"};
+    const std::vector<std::string> unusual{
+        std::string(1, '\0'), "\x01", "\x1F", "\x7F", "\x0B", "\x80", "\xFF", "\xE5\x95\x86"};
     const auto kinds = kindsRunnableHere();
     ASSERT_FALSE(kinds.empty());
     // Kinds past the processor's are not run: say which were, so a log shows what was covered.
