@@ -1,6 +1,7 @@
 #include "ui/message_box.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace ui {
 namespace {
@@ -24,10 +25,9 @@ QMessageBox::Icon toQtIcon(MessageIcon icon) {
     return QMessageBox::NoIcon;
 }
 
-} // namespace
-
-void showMessage(QWidget* parent, const QString& text, const QString& caption, MessageIcon icon) {
-    const Message message{text, caption.isEmpty() ? QStringLiteral("信息：") : caption, icon};
+void show(QWidget* parent, Message message) {
+    if (message.caption.isEmpty())
+        message.caption = QStringLiteral("信息：");
     if (const MessageHandler& handler = installedHandler()) {
         handler(message);
         return;
@@ -35,7 +35,22 @@ void showMessage(QWidget* parent, const QString& text, const QString& caption, M
     QMessageBox box(toQtIcon(message.icon), message.caption, message.text, QMessageBox::Ok, parent);
     // The main window stays on top; its boxes must not hide behind it.
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    QAbstractButton* action =
+        message.action.isEmpty() ? nullptr : box.addButton(message.action, QMessageBox::ActionRole);
     box.exec();
+    if (action && box.clickedButton() == action && message.onAction)
+        message.onAction();
+}
+
+} // namespace
+
+void showMessage(QWidget* parent, const QString& text, const QString& caption, MessageIcon icon) {
+    show(parent, Message{text, caption, icon, {}, {}});
+}
+
+void showMessageWithAction(QWidget* parent, const QString& text, const QString& caption, MessageIcon icon,
+                           const QString& action, std::function<void()> onAction) {
+    show(parent, Message{text, caption, icon, action, std::move(onAction)});
 }
 
 MessageHandler setMessageHandler(MessageHandler handler) {

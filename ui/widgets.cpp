@@ -1,6 +1,7 @@
 #include "ui/widgets.h"
 
 #include <QAbstractButton>
+#include <QDesktopServices>
 #include <QEvent>
 #include <QFile>
 #include <QKeyEvent>
@@ -8,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QUrl>
 
 #include <algorithm>
 #include <type_traits>
@@ -55,6 +57,32 @@ protected:
 private:
     QWidget* m_box;
     QPointer<QAbstractButton> m_button;
+};
+
+// Keeps a box's content over all of the box, and the box asking for the room the content needs. Not a
+// layout of the box: that would keep the content off a group box's frame, where the pages' designs
+// place their margins, and ask for the frame's width besides.
+class BoxFill : public QObject {
+public:
+    BoxFill(QWidget* box, QWidget* content) : QObject(box), m_box(box), m_content(content) {
+        content->setParent(box);
+        content->setGeometry(box->rect());
+        box->installEventFilter(this);
+        content->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_box && event->type() == QEvent::Resize)
+            m_content->setGeometry(m_box->rect());
+        else if (watched == m_content && event->type() == QEvent::LayoutRequest)
+            m_box->setMinimumSize(m_box->minimumSize().expandedTo(m_content->minimumSizeHint()));
+        return false;
+    }
+
+private:
+    QWidget* m_box;
+    QWidget* m_content;
 };
 
 } // namespace
@@ -146,6 +174,14 @@ void clearOnPress(QLineEdit* box, const QString& onlyWhileText) {
 
 void pressOnEnter(QWidget* box, QAbstractButton* button) {
     box->installEventFilter(new PressOnEnter(box, button));
+}
+
+void fillBox(QWidget* box, QWidget* content) {
+    new BoxFill(box, content);
+}
+
+bool openFolder(const std::filesystem::path& folder) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(fromPath(folder)));
 }
 
 void makeResultBox(QPlainTextEdit* box) {

@@ -41,6 +41,14 @@ void clearOnPress(QLineEdit* box, const QString& onlyWhileText = {});
 /// default button, which may belong to another form.
 void pressOnEnter(QWidget* box, QAbstractButton* button);
 
+/// Keeps `content` over all of `box`, the frame of a group box included (the pages' contents keep clear
+/// of it themselves, as designed): `content` follows the box's size and the box asks its own layout for
+/// the room `content` needs.
+void fillBox(QWidget* box, QWidget* content);
+
+/// Asks the desktop to show `folder` in its file manager; false when it could not.
+bool openFolder(const std::filesystem::path& folder);
+
 /// Makes `box` a result box: read-only, its text selectable and copyable with the mouse and the keyboard,
 /// and Tab moving on to the next control instead of being swallowed.
 void makeResultBox(QPlainTextEdit* box);

@@ -5,20 +5,26 @@
 #include "message_recorder.h"
 #include "net/endpoints.h"
 #include "temporary_run_directory.h"
+#include "tidy_layout.h"
 #include "tools/links/id_import.h"
+#include "tools/links/link_messages.h"
 #include "tools/links/link_workbook.h"
 #include "ui/error_text.h"
+#include "ui/widgets.h"
 #include "xlsx_reader.h"
 
 #include <QAbstractItemModel>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +51,10 @@ protected:
             m_dialogDirectory = directory;
             m_dialogFilter = filter;
             return m_answer;
+        });
+        m_panel->setFolderOpener([this](const std::filesystem::path& folder) {
+            m_openedFolders.push_back(folder);
+            return true;
         });
         m_page.show();
         m_view = m_panel->findChild<QTableView*>(QStringLiteral("超级列表框1"));
@@ -77,9 +87,28 @@ protected:
         return m_runDirectory.path() / std::string(links::kWorkbookFileName);
     }
 
-    // The specified confirmation, and the folder on a line of its own.
+    // The specified confirmation, and the whole workbook on a line of its own.
     QString exportedMessage() const {
-        return text("导出成功！\n") + QString::fromStdString(m_runDirectory.path().string());
+        return text("导出成功！\n") + QString::fromStdString(ui::shownPath(workbookPath()));
+    }
+
+    // Drags `files` over the list and drops them there, as a file manager does; whether the list took
+    // the drag.
+    bool dropOnTheList(const QStringList& files) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& file : files)
+            urls << QUrl::fromLocalFile(file);
+        data.setUrls(urls);
+        QWidget* viewport = m_view->viewport();
+        const QPoint middle = viewport->rect().center();
+        QDragEnterEvent enter(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent drop(QPointF(middle), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &drop);
+        return drop.isAccepted();
     }
 
     TemporaryRunDirectory m_runDirectory;
@@ -90,6 +119,7 @@ protected:
     QTableView* m_view = nullptr;
     QAbstractItemModel* m_model = nullptr;
     QString m_answer;
+    std::vector<std::filesystem::path> m_openedFolders;
     int m_dialogs = 0;
     QString m_dialogDirectory;
     QString m_dialogFilter;
@@ -140,12 +170,21 @@ TEST_F(LinksPanelTest, LayoutFitsThePage) {
     EXPECT_GE(m_view->height(), 500);
 }
 
-// The page shares the window with narrower pages: the panel follows its size but never widens it.
-TEST_F(LinksPanelTest, FollowsThePageWithoutWideningIt) {
+// The panel fills its page at any size; the narrowest it asks for leaves room on a 1024-pixel screen, and
+// there the marketplaces and the status still show whole.
+TEST_F(LinksPanelTest, FollowsThePageDownToWhatASmallScreenLeaves) {
     EXPECT_EQ(m_panel->geometry(), m_page.rect());
     m_page.resize(1000, 550);
+    QCoreApplication::processEvents();
     EXPECT_EQ(m_panel->size(), QSize(1000, 550));
-    EXPECT_LE(m_page.minimumSizeHint().width(), 0);
+    m_panel->findChild<QProgressBar*>()->show(); // an import or export in progress takes room too
+    const QSize narrowest = m_page.minimumSizeHint();
+    EXPECT_LE(narrowest.width(), 960);
+    m_page.resize(narrowest.width(), 550);
+    QCoreApplication::processEvents();
+    SCOPED_TRACE("at the narrowest");
+    EXPECT_EQ(m_panel->geometry(), m_page.rect());
+    expectTidyLayout(m_panel);
 }
 
 TEST_F(LinksPanelTest, ImportFillsTheListAndShowsTheMarketplace) {
@@ -165,24 +204,35 @@ TEST_F(LinksPanelTest, ImportFillsTheListAndShowsTheMarketplace) {
     EXPECT_FALSE(m_panel->findChild<QProgressBar*>()->isVisible());
 }
 
-TEST_F(LinksPanelTest, NothingSelectedDoesNothing) {
+TEST_F(LinksPanelTest, NothingSelectedSaysToTickAMarketplaceFirst) {
     m_panel->importIds();
     EXPECT_EQ(m_dialogs, 0);
+    ASSERT_EQ(m_messages.messages().size(), 1u);
+    EXPECT_EQ(m_messages.last().text, QString::fromStdString(links::noMarketplaceChosenText()));
+    EXPECT_EQ(m_messages.last().icon, ui::MessageIcon::Warning);
     EXPECT_EQ(m_panel->findChild<QLabel*>(QStringLiteral("透明标签1"))->text(),
               text("先勾选要生成的地址选项，再导入ID"));
 }
 
-TEST_F(LinksPanelTest, JdAnd1688OnlyChangeTheStatus) {
+TEST_F(LinksPanelTest, JdAnd1688ShowTheStatusAndSayThatTheyHaveNoLinks) {
     choose("单选框3");
     importFile(m_files.write("ids.txt", "7\r\n8\r\n"));
-    for (const char* radio : {"单选框4", "单选框5"}) {
-        choose(radio);
+    struct Case {
+        const char* radio;
+        links::Marketplace marketplace;
+        const char* status;
+    };
+    for (const Case& c : {Case{"单选框4", links::Marketplace::Jd, "当前生成地址为京东地址"},
+                          Case{"单选框5", links::Marketplace::Alibaba1688, "当前生成地址为1688地址"}}) {
+        m_messages.clear();
+        choose(c.radio);
         m_panel->importIds();
+        EXPECT_EQ(m_panel->findChild<QLabel*>(QStringLiteral("透明标签1"))->text(), text(c.status));
+        ASSERT_EQ(m_messages.messages().size(), 1u) << c.radio;
+        EXPECT_EQ(m_messages.last().text, QString::fromStdString(links::noProductLinksText(c.marketplace)));
     }
     EXPECT_EQ(m_dialogs, 1);
     EXPECT_EQ(m_model->rowCount(), 2);
-    EXPECT_EQ(m_panel->findChild<QLabel*>(QStringLiteral("透明标签1"))->text(),
-              text("当前生成地址为1688地址"));
 }
 
 TEST_F(LinksPanelTest, CancellingTheDialogKeepsTheRows) {
@@ -221,12 +271,59 @@ TEST_F(LinksPanelTest, EditorLineEndsGiveOneRowPerLine) {
     EXPECT_FALSE(cell(3, 1).contains(QLatin1Char('\n')));
 }
 
-TEST_F(LinksPanelTest, EmptyFileEmptiesTheList) {
+// A file that is not a list of IDs (empty, or a picture chosen by mistake) is named and leaves the list
+// as it was.
+TEST_F(LinksPanelTest, AnEmptyOrBinaryFileIsNamedAndKeepsTheList) {
     choose("单选框2");
     importFile(m_files.write("ids.txt", "1\r\n"));
-    importFile(m_files.write("empty.txt", ""));
-    EXPECT_EQ(m_model->rowCount(), 0);
-    EXPECT_TRUE(m_messages.empty());
+    const auto empty = m_files.write("empty.txt", "");
+    const auto picture = m_files.write("picture.txt", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
+    const QString expected[]{QString::fromStdString(links::emptyIdFileText(ui::shownPath(empty))),
+                             QString::fromStdString(links::notTextFileText(ui::shownPath(picture), 2))};
+    int index = 0;
+    for (const auto& path : {empty, picture}) {
+        m_messages.clear();
+        importFile(path);
+        ASSERT_EQ(m_messages.messages().size(), 1u) << path;
+        EXPECT_EQ(m_messages.last().text, expected[index++]);
+        ASSERT_EQ(m_model->rowCount(), 1) << path;
+        EXPECT_EQ(cell(0, 0), QStringLiteral("1"));
+    }
+}
+
+TEST_F(LinksPanelTest, AFileDroppedOnTheListIsImported) {
+    const auto ids = m_files.write("ids.txt", "11\r\n12\r\n");
+    const QString file = ui::fromPath(ids);
+    EXPECT_FALSE(dropOnTheList({file, file})) << "two files at once are not an ID file";
+
+    choose("单选框2");
+    QSignalSpy finished(m_panel, &LinksPanel::importFinished);
+    ASSERT_TRUE(dropOnTheList({file}));
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_EQ(m_dialogs, 0) << "no dialog: the file is given";
+    ASSERT_EQ(m_model->rowCount(), 2);
+    EXPECT_EQ(cell(1, 1), kTaobaoPrefix + QStringLiteral("12"));
+
+    // As from the menu, a dropped file needs a marketplace with links first.
+    choose("单选框4");
+    m_messages.clear();
+    ASSERT_TRUE(dropOnTheList({ui::fromPath(m_files.write("more.txt", "13\r\n"))}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_messages.empty(); }, 5000));
+    EXPECT_EQ(m_messages.last().text,
+              QString::fromStdString(links::noProductLinksText(links::Marketplace::Jd)));
+    EXPECT_EQ(m_model->rowCount(), 2);
+}
+
+// The list only shows results: Tab leaves it for the next control instead of walking its cells.
+TEST_F(LinksPanelTest, TabMovesOnFromTheList) {
+    choose("单选框2");
+    importFile(m_files.write("ids.txt", "1\r\n2\r\n"));
+    m_page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_page));
+    m_view->setFocus();
+    ASSERT_TRUE(m_view->hasFocus());
+    QTest::keyClick(m_view, Qt::Key_Tab);
+    EXPECT_FALSE(m_view->hasFocus());
 }
 
 TEST_F(LinksPanelTest, LargeFileArrivesInBlocksInFileOrder) {
@@ -290,6 +387,12 @@ TEST_F(LinksPanelTest, ExportWritesTheListAndReadsBack) {
     ASSERT_EQ(m_messages.messages().size(), 1u);
     EXPECT_EQ(m_messages.last().text, exportedMessage());
     EXPECT_EQ(m_messages.last().icon, ui::MessageIcon::Information);
+    // The box offers the workbook's folder; choosing it asks the desktop to show that folder.
+    EXPECT_EQ(m_messages.last().action, text("打开所在文件夹"));
+    ASSERT_TRUE(m_messages.last().onAction);
+    EXPECT_TRUE(m_openedFolders.empty());
+    m_messages.last().onAction();
+    EXPECT_EQ(m_openedFolders, std::vector<std::filesystem::path>{m_runDirectory.path()});
     const auto workbook = readWorkbook(workbookPath());
     ASSERT_TRUE(workbook);
     ASSERT_EQ(workbook->rows.size(), 4u);

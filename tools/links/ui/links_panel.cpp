@@ -2,6 +2,7 @@
 
 #include "platform/run_directory.h"
 #include "tools/links/id_import.h"
+#include "tools/links/link_messages.h"
 #include "tools/links/link_workbook.h"
 #include "tools/links/ui/link_list_model.h"
 #include "ui/background_job.h"
@@ -12,14 +13,17 @@
 #include "ui/widgets.h"
 
 #include <QButtonGroup>
+#include <QDropEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTableView>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <array>
@@ -46,7 +50,15 @@ constexpr std::array kChoices{
 const QString kInitialStatus = QStringLiteral("先勾选要生成的地址选项，再导入ID");
 
 using ui::fromPath;
+using ui::fromUtf8;
 using ui::toPath;
+
+// The one local file a drag carries, or nothing: several files, or anything else, are not an ID file.
+std::optional<QString> droppedFile(const QMimeData* data) {
+    if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().constFirst().isLocalFile())
+        return std::nullopt;
+    return data->urls().constFirst().toLocalFile();
+}
 
 // Turns a worker's progress into at most one UI update per percent.
 class PercentPoster {
@@ -69,12 +81,12 @@ private:
 
 } // namespace
 
-LinksPanel::LinksPanel(QWidget* page) : QWidget(page), m_chooseFile(ui::chooseFileToOpen) {
-    // The panel follows the page's size but is not in a layout of it: its minimum width must not
-    // widen the narrower pages that share the window.
+LinksPanel::LinksPanel(QWidget* page)
+    : QWidget(page), m_chooseFile(ui::chooseFileToOpen), m_openFolder(ui::openFolder) {
     if (page) {
-        setGeometry(page->rect());
-        page->installEventFilter(this);
+        auto* pageLayout = new QVBoxLayout(page);
+        pageLayout->setContentsMargins(0, 0, 0, 0);
+        pageLayout->addWidget(this);
     }
 
     m_status = new QLabel(kInitialStatus, this);
@@ -102,7 +114,10 @@ LinksPanel::LinksPanel(QWidget* page) : QWidget(page), m_chooseFile(ui::chooseFi
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("进度条1"));
     m_progress->setRange(0, 100);
-    m_progress->setFixedWidth(240);
+    // As wide as designed where there is room; on a small screen it gives way to the radio buttons.
+    m_progress->setMinimumWidth(120);
+    m_progress->setMaximumWidth(240);
+    m_progress->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_progress->hide();
     top->addWidget(m_progress);
 
@@ -114,6 +129,11 @@ LinksPanel::LinksPanel(QWidget* page) : QWidget(page), m_chooseFile(ui::chooseFi
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setWordWrap(false);
     m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The list only shows results: Tab moves on to the next control instead of from cell to cell.
+    m_view->setTabKeyNavigation(false);
+    // An ID file dropped on the list is imported like one chosen from the menu.
+    m_view->viewport()->setAcceptDrops(true);
+    m_view->viewport()->installEventFilter(this);
     m_view->verticalHeader()->hide();
     // Fixed, equal rows: the view never measures a row's contents, whatever the row count.
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -150,13 +170,42 @@ LinksPanel::~LinksPanel() {
 }
 
 bool LinksPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        setGeometry(parentWidget()->rect());
+    if (m_view && watched == m_view->viewport()) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDropEvent*>(event);
+            if (droppedFile(drag->mimeData()))
+                drag->acceptProposedAction();
+            else
+                drag->ignore();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const std::optional<QString> file = droppedFile(drop->mimeData());
+            if (!file)
+                return true;
+            drop->acceptProposedAction();
+            // The drag's source waits for the drop to end: the import, and any message it shows, come
+            // after.
+            QMetaObject::invokeMethod(
+                this, [this, path = toPath(*file)] { importFile(path); }, Qt::QueuedConnection);
+            return true;
+        }
+        default:
+            break;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
 void LinksPanel::setOpenFileChooser(OpenFileChooser chooser) {
     m_chooseFile = chooser ? std::move(chooser) : OpenFileChooser(ui::chooseFileToOpen);
+}
+
+void LinksPanel::setFolderOpener(FolderOpener opener) {
+    m_openFolder = opener ? std::move(opener) : FolderOpener(ui::openFolder);
 }
 
 QString LinksPanel::idFileFilter() {
@@ -179,19 +228,31 @@ void LinksPanel::showStatus(links::Marketplace marketplace) {
     m_status->setPalette(palette);
 }
 
-void LinksPanel::importIds() {
+std::optional<links::LinkTemplate> LinksPanel::chosenLinks() {
     const std::optional<links::Marketplace> marketplace = selectedMarketplace();
-    if (!marketplace)
-        return;
+    if (!marketplace) {
+        ui::showMessage(this, fromUtf8(links::noMarketplaceChosenText()), {}, ui::MessageIcon::Warning);
+        return std::nullopt;
+    }
     showStatus(*marketplace);
-    if (!links::hasProductLinks(*marketplace))
-        return;
+    if (!links::hasProductLinks(*marketplace)) {
+        ui::showMessage(this, fromUtf8(links::noProductLinksText(*marketplace)), {},
+                        ui::MessageIcon::Warning);
+        return std::nullopt;
+    }
     auto link = links::linkTemplateFor(*marketplace);
     if (!link) {
         ui::showMessage(this, QString::fromStdString(ui::endpointErrorText(link.error())), {},
                         ui::MessageIcon::Error);
-        return;
+        return std::nullopt;
     }
+    return std::move(*link);
+}
+
+void LinksPanel::importIds() {
+    auto link = chosenLinks();
+    if (!link)
+        return;
     // The dialog starts where the outputs go; an import does not need that folder, so it is not made
     // here: one that does not exist yet leaves the dialog where it would open anyway.
     const QString chosen = m_chooseFile(this, fromPath(platform::runDirectoryLocation()), idFileFilter());
@@ -199,6 +260,11 @@ void LinksPanel::importIds() {
     if (chosen.isEmpty())
         return;
     startImport(toPath(chosen), std::move(*link));
+}
+
+void LinksPanel::importFile(const std::filesystem::path& path) {
+    if (auto link = chosenLinks())
+        startImport(path, std::move(*link));
 }
 
 void LinksPanel::startImport(const std::filesystem::path& path, links::LinkTemplate link) {
@@ -249,8 +315,10 @@ void LinksPanel::startImport(const std::filesystem::path& path, links::LinkTempl
             }
             const auto& result = *finished;
             if (result) {
-                if (!m_importDelivering) // an empty file still replaces the list
-                    m_model->restart(link);
+                // A file without IDs is most likely the wrong one: the list keeps what it had.
+                if (result->empty())
+                    ui::showMessage(this, fromUtf8(links::emptyIdFileText(shownPath)), {},
+                                    ui::MessageIcon::Warning);
             } else if (result.error().failure != links::ImportFailure::Cancelled) {
                 ui::showMessage(this, QString::fromStdString(ui::importErrorText(result.error(), shownPath)),
                                 {}, ui::MessageIcon::Error);
@@ -319,13 +387,23 @@ void LinksPanel::exportLinks() {
                 return;
             }
             const auto& result = *finished;
-            if (result) // the folder on a line of its own, so the user finds the workbook
-                ui::showMessage(this, QStringLiteral("导出成功！\n%1").arg(fromPath(target.parent_path())),
-                                {}, ui::MessageIcon::Information);
+            if (result)
+                showExported(target);
             else if (result.error().failure != links::ExportFailure::Cancelled)
                 ui::showMessage(this, QString::fromStdString(ui::exportErrorText(result.error(), target)), {},
                                 ui::MessageIcon::Error);
             Q_EMIT exportFinished();
+        });
+}
+
+void LinksPanel::showExported(const std::filesystem::path& workbook) {
+    // The whole file on a line of its own, and a way to its folder.
+    ui::showMessageWithAction(
+        this, fromUtf8(links::exportedText(ui::shownPath(workbook))), {}, ui::MessageIcon::Information,
+        fromUtf8(links::openFolderActionText()), [this, folder = workbook.parent_path()] {
+            if (!m_openFolder(folder))
+                ui::showMessage(this, fromUtf8(links::folderNotOpenedText(ui::shownPath(folder))), {},
+                                ui::MessageIcon::Warning);
         });
 }
 

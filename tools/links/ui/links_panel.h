@@ -19,10 +19,12 @@ class QProgressBar;
 class QTableView;
 
 /// Page "商品链接生成": product links made from a file of IDs, listed in `超级列表框1` and exported
-/// to "商品链接.xlsx" in the run directory.
+/// to "商品链接.xlsx" in the run directory. An ID file dropped on the list is imported as one chosen in
+/// the dialog.
 class LinksPanel : public QWidget {
     Q_OBJECT
 public:
+    /// Lays itself out over all of `page`.
     explicit LinksPanel(QWidget* page);
     ~LinksPanel() override;
 
@@ -32,11 +34,18 @@ public:
     /// Replaces the open-file dialog (tests answer it without a window); an empty chooser restores it.
     void setOpenFileChooser(OpenFileChooser chooser);
 
+    /// Shows a folder in the desktop's file manager; false when it could not.
+    using FolderOpener = std::function<bool(const std::filesystem::path& folder)>;
+    /// Replaces the desktop's file manager (tests record the folder); an empty opener restores it.
+    void setFolderOpener(FolderOpener opener);
+
     /// The filter of the open-file dialog, in Qt's form.
     static QString idFileFilter();
 
     /// "导入商品ID": asks for a file and fills the list from it, for the selected marketplace.
     void importIds();
+    /// Fills the list from `path` for the selected marketplace, as if it had been chosen in the dialog.
+    void importFile(const std::filesystem::path& path);
     /// "导出商品链接": writes the list to the workbook in the run directory.
     void exportLinks();
     /// "清空": deletes all rows (and stops an import still running).
@@ -55,8 +64,12 @@ Q_SIGNALS:
     void exportFinished();
 
 private:
+    /// The template of the selected marketplace's links, after the status shows the marketplace; nullopt
+    /// (having said why) when no marketplace with links is selected.
+    std::optional<links::LinkTemplate> chosenLinks();
     std::optional<links::Marketplace> selectedMarketplace() const;
     void showStatus(links::Marketplace marketplace);
+    void showExported(const std::filesystem::path& workbook);
     void startImport(const std::filesystem::path& path, links::LinkTemplate link);
     void stopImport();
     void showProgress(const QString& format, int percent);
@@ -69,6 +82,7 @@ private:
     LinkListModel* m_model = nullptr;
     QMenu* m_menu = nullptr;
     OpenFileChooser m_chooseFile;
+    FolderOpener m_openFolder;
 
     // The import in progress: a newer import or "清空" supersedes it, and its late rows are dropped.
     ui::LatestJob m_imports; // only the latest import may fill the list; an older one stops
