@@ -1,13 +1,25 @@
 #include "tools/links/ui/share_link_panel.h"
 
 #include "net/endpoints.h"
+#include "tools/links/link_messages.h"
 #include "tools/links/share_link.h"
+#include "ui/message_box.h"
+#include "ui/widgets.h"
 
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
+
+// The page's design: two rows of a box and a button, and the large box below them.
+constexpr int kInputWidth = 399;
+constexpr int kOutputWidth = 400;
+constexpr int kRowHeight = 32;
+constexpr QSize kButtonSize{48, 32};
+constexpr QSize kLargeBoxSize{528, 504};
 
 // A sample of what users paste: a product link of the mobile marketplace site with share tracking.
 QString sampleShareLink() {
@@ -20,40 +32,80 @@ QString sampleShareLink() {
         .arg(host);
 }
 
+QLineEdit* addRowBox(QWidget* parent, const QString& name, int width) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setMaximumWidth(width);
+    box->setFixedHeight(kRowHeight);
+    return box;
+}
+
+// A widget as large as designed where there is room and smaller only where there is not, followed by
+// whatever room is left: the stretch of `widget` takes space up to its maximum, the spacer the rest.
+QHBoxLayout* leftAligned(QWidget* widget, QWidget* beside = nullptr) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    row->addWidget(widget, 1);
+    if (beside) {
+        row->addSpacing(7); // the buttons stand at 415, right of boxes 399 and 400 wide from 8
+        row->addWidget(beside);
+    }
+    row->addStretch(0);
+    return row;
+}
+
+QPushButton* addButton(QWidget* parent, const QString& name, const QString& caption) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setFixedSize(kButtonSize);
+    return button;
+}
+
 } // namespace
 
 ShareLinkPanel::ShareLinkPanel(QWidget* pageBox) : QWidget(pageBox) {
     if (pageBox)
-        setGeometry(pageBox->rect());
+        ui::fillBox(pageBox, this);
 
-    // Places of the page's design; the large box is cut to the page box's height.
-    m_input = new QLineEdit(sampleShareLink(), this);
-    m_input->setObjectName(QStringLiteral("编辑框3"));
-    m_input->setGeometry(8, 16, 399, 32);
-    m_input->setCursorPosition(0);
-
-    auto* trimButton = new QPushButton(QStringLiteral("解析"), this);
-    trimButton->setObjectName(QStringLiteral("按钮2"));
-    trimButton->setGeometry(415, 16, 48, 32);
+    m_input = addRowBox(this, QStringLiteral("编辑框3"), kInputWidth);
+    // The sample shows what to paste; it is a hint, never a link to trim.
+    m_input->setPlaceholderText(sampleShareLink());
+    auto* trimButton = addButton(this, QStringLiteral("按钮2"), QStringLiteral("解析"));
     connect(trimButton, &QPushButton::clicked, this, &ShareLinkPanel::trim);
+    ui::pressOnEnter(m_input, trimButton);
 
-    m_output = new QLineEdit(this);
-    m_output->setObjectName(QStringLiteral("编辑框4"));
-    m_output->setGeometry(8, 56, 400, 32);
-
-    auto* playButton = new QPushButton(QStringLiteral("播放"), this);
-    playButton->setObjectName(QStringLiteral("按钮3"));
-    playButton->setGeometry(415, 56, 48, 32);
+    m_output = addRowBox(this, QStringLiteral("编辑框4"), kOutputWidth);
+    // A result: it can be selected and copied, not typed over.
+    m_output->setReadOnly(true);
+    auto* playButton = addButton(this, QStringLiteral("按钮3"), QStringLiteral("播放"));
     connect(playButton, &QPushButton::clicked, this, &ShareLinkPanel::widenRequested);
 
     auto* unused = new QPlainTextEdit(this);
     unused->setObjectName(QStringLiteral("编辑框5"));
-    const int bottom = pageBox ? pageBox->height() - 8 : 600;
-    unused->setGeometry(8, 96, 528, std::min(504, bottom - 96));
+    unused->setMaximumSize(kLargeBoxSize);
+    unused->setTabChangesFocus(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 16, 8, 8);
+    layout->setSpacing(8);
+    layout->addLayout(leftAligned(m_input, trimButton));
+    layout->addLayout(leftAligned(m_output, playButton));
+    layout->addLayout(leftAligned(unused), 1);
+    layout->addStretch(0); // room below the design stays empty
 }
 
 void ShareLinkPanel::trim() {
+    const QString pasted = m_input->text();
+    if (pasted.trimmed().isEmpty()) {
+        m_output->clear();
+        ui::showMessage(this, ui::fromUtf8(links::emptyShareTextText()), {}, ui::MessageIcon::Warning);
+        return;
+    }
     // One pass over at most the box's 32,767 characters takes well under a millisecond (links_bench
     // measures it): quick enough for the UI thread.
-    m_output->setText(QString::fromStdString(links::trimShareLink(m_input->text().toStdString())));
+    const std::string link = links::trimShareLink(pasted.toStdString());
+    // An old result must not pass for the answer to the new paste.
+    m_output->setText(QString::fromStdString(link));
+    if (link.empty())
+        ui::showMessage(this, ui::fromUtf8(links::noShareLinkText()), {}, ui::MessageIcon::Warning);
 }
