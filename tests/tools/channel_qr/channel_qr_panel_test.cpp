@@ -27,6 +27,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 
 namespace fs = std::filesystem;
 using channel_qr::kChannelCount;
@@ -226,7 +227,8 @@ TEST_F(ChannelQrPanelTest, TwoRowsOfFiveBoxesWithTheirCaptionsBelow) {
     }
     EXPECT_LT(upperTop, pictureBox(0)->y());
 
-    EXPECT_EQ(idBox()->text(), QStringLiteral("在这输入商品ID"));
+    EXPECT_TRUE(idBox()->text().isEmpty());
+    EXPECT_EQ(idBox()->placeholderText(), QStringLiteral("在这输入商品ID"));
     EXPECT_EQ(idBox()->height(), 32);
     EXPECT_EQ(child<QPushButton>(QStringLiteral("按钮19"))->text(), QStringLiteral("生成渠道二维码"));
     EXPECT_EQ(child<QPushButton>(QStringLiteral("按钮20"))->text(), QStringLiteral("保存二维码到本地"));
@@ -266,16 +268,59 @@ TEST_F(ChannelQrPanelTest, EveryLeftPressEmptiesTheIdBoxAndFocusesIt) {
     EXPECT_TRUE(box->text().isEmpty()) << "every press, not only the first";
 }
 
+// The box's hint is no ID: untouched, or emptied, or blank, it gets the empty-ID message.
 TEST_F(ChannelQrPanelTest, GeneratingWithoutAnIdIsRefused) {
-    for (const QString& text : {QString(), QStringLiteral("  \u3000 ")}) {
+    for (const std::optional<QString>& text : {std::optional<QString>(), std::optional<QString>(QString()),
+                                               std::optional(QStringLiteral("  \u3000 "))}) {
         m_messages.clear();
-        idBox()->setText(text);
+        if (text)
+            idBox()->setText(*text);
         click(QStringLiteral("按钮19"));
         ASSERT_EQ(m_messages.messages().size(), 1u);
         EXPECT_EQ(m_messages.last().text, QStringLiteral("商品ID必须要填写"));
         EXPECT_EQ(m_messages.last().caption, QStringLiteral("不填ID生成个鬼啊！"));
         EXPECT_EQ(m_messages.last().icon, ui::MessageIcon::Error);
         EXPECT_FALSE(m_panel->isGenerating());
+    }
+}
+
+TEST_F(ChannelQrPanelTest, EnterInTheIdBoxGenerates) {
+    m_page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_page.get()));
+    idBox()->setFocus();
+    QTest::keyClicks(idBox(), QStringLiteral("1001"));
+    QSignalSpy finished(m_panel, &ChannelQrPanel::generationFinished);
+    QTest::keyClick(idBox(), Qt::Key_Enter);
+    ASSERT_TRUE(m_panel->isGenerating());
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_EQ(decodedBoxes(), linksOf("1001"));
+}
+
+// On a narrower window the ten boxes shrink, square, never below 120 pixels, while the ID box and both
+// buttons keep their size; the codes keep the designed 200 x 200 that the files receive.
+TEST_F(ChannelQrPanelTest, BoxesShrinkSquareDownTo120AndTheControlsStay) {
+    generateFor(QStringLiteral("1001"));
+    struct Case {
+        int width;
+        int side;
+    };
+    QCoreApplication::processEvents(); // the page has heard what the panel needs
+    const int narrowest = m_page->minimumSize().width();
+    EXPECT_EQ(narrowest, 5 * 120 + 4 * 16 + 2 * 16);
+    for (const Case c : {Case{1096, 200}, Case{1000, 180}, Case{850, 150}, Case{narrowest, 120}}) {
+        SCOPED_TRACE(c.width);
+        m_page->resize(c.width, 598);
+        QCoreApplication::processEvents();
+        for (std::size_t channel = 0; channel < kChannelCount; ++channel)
+            EXPECT_EQ(pictureBox(channel)->size(), QSize(c.side, c.side)) << channel;
+        EXPECT_EQ(idBox()->size(), QSize(120, 32));
+        for (const char* button : {"按钮19", "按钮20"})
+            EXPECT_EQ(child<QPushButton>(QString::fromUtf8(button))->size(), QSize(120, 40));
+        expectTidyLayout(m_panel);
+    }
+    for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
+        const QImage picture = QImage::fromData(boxBytes(channel), "BMP");
+        EXPECT_EQ(picture.size(), QSize(200, 200)) << channel;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "tools/channel_qr/ui/channel_qr_panel.h"
 
 #include "platform/run_directory.h"
+#include "tools/channel_qr/ui/square_tiles_layout.h"
 #include "ui/background_job.h"
 #include "ui/error_text.h"
 #include "ui/message_box.h"
@@ -9,10 +10,13 @@
 
 #include <QByteArray>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -21,15 +25,13 @@ using channel_qr::kChannelCount;
 using ui::fromUtf8;
 
 // Two rows of five boxes fill the page width; the rows sit close together so that the ID box, the
-// buttons and the group below them still fit into the page's 598 pixels.
-constexpr int kBoxSize = 200;
-constexpr int kLeft = 16;
-constexpr int kColumnStep = 216;
+// buttons and the group below them still fit into the page's 598 pixels. On a narrower window the boxes
+// shrink, square, down to 120 pixels; the codes themselves are always made at the designed 200.
+constexpr SquareTilesLayout::Sizes kTiles{
+    .smallest = 120, .largest = 200, .columnGap = 16, .rowGap = 2, .captionGap = 2};
 constexpr int kCaptionHeight = 20;
-constexpr int kRowTops[2] = {14, 238};
-constexpr int kBottomTop = 464;
+constexpr int kTop = 14;
 constexpr int kBottomHeight = 126;
-constexpr int kControlsLeft = 960;
 constexpr int kControlsWidth = 120;
 
 // Where each channel's box is: channels 6 to 10 fill the upper row, 1 to 5 the lower one.
@@ -58,52 +60,80 @@ struct GenerationOutcome {
 ChannelQrPanel::ChannelQrPanel(QWidget* pageBox, PictureMaker makePicture)
     : QWidget(pageBox), m_makePicture(std::move(makePicture)) {
     setObjectName(QStringLiteral("ChannelQrPanel"));
-    setGeometry(pageBox->rect());
+    ui::fillBox(pageBox, this);
 
+    auto* tiles = new SquareTilesLayout(2, 5, kTiles);
     for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
-        const BoxPlace place = placeOf(channel);
-        const int left = kLeft + place.column * kColumnStep;
-        const int top = kRowTops[place.row];
-
         auto* box = new QLabel(this);
         box->setObjectName(QStringLiteral("图片框%1").arg(channel + 1));
-        box->setGeometry(left, top, kBoxSize, kBoxSize);
         box->setAlignment(Qt::AlignCenter);
+        // A box smaller than designed shows its code scaled down (the code is still made at 200).
+        box->setScaledContents(true);
         // A light outline shows where each code will appear before any is made.
-        box->setStyleSheet(QStringLiteral("QLabel { border: 1px dashed #c9ced6; background: #fafbfc; }"));
+        box->setStyleSheet(QStringLiteral("QLabel[hasPicture=\"false\"] { border: 1px dashed #c9ced6; "
+                                          "background: #fafbfc; }"));
         m_pictureBoxes[channel] = box;
 
         auto* caption = new QLabel(fromUtf8(channel_qr::kChannels[channel].caption), this);
         caption->setObjectName(QStringLiteral("标签%1").arg(captionNumber(channel)));
-        caption->setGeometry(left, top + kBoxSize + 2, kBoxSize, kCaptionHeight);
         caption->setAlignment(Qt::AlignCenter);
+        caption->setFixedHeight(kCaptionHeight);
+
+        const BoxPlace place = placeOf(channel);
+        tiles->addTile(box, caption, place.row, place.column);
     }
+    clearPictures();
 
     auto* outerGroup = new QGroupBox(this);
     outerGroup->setObjectName(QStringLiteral("分组框15"));
-    outerGroup->setGeometry(kLeft, kBottomTop, kControlsLeft - 8 - kLeft, kBottomHeight);
+    outerGroup->setFixedHeight(kBottomHeight);
     auto* innerGroup = new QGroupBox(outerGroup);
     innerGroup->setObjectName(QStringLiteral("分组框16"));
-    innerGroup->setGeometry(8, 14, outerGroup->width() - 16, kBottomHeight - 22);
     auto* emptyLabel = new QLabel(innerGroup);
     emptyLabel->setObjectName(QStringLiteral("标签62"));
-    emptyLabel->setGeometry(8, 16, innerGroup->width() - 16, kCaptionHeight);
+    auto* innerLayout = new QVBoxLayout(innerGroup);
+    innerLayout->setContentsMargins(8, 16, 8, 8);
+    innerLayout->addWidget(emptyLabel);
+    innerLayout->addStretch(1);
+    auto* outerLayout = new QVBoxLayout(outerGroup);
+    outerLayout->setContentsMargins(8, 14, 8, 8);
+    outerLayout->addWidget(innerGroup);
 
-    m_idBox = new QLineEdit(QStringLiteral("在这输入商品ID"), this);
+    // Generating reads the ID box only: an untouched box holds nothing, its hint is no ID.
+    m_idBox = new QLineEdit(this);
     m_idBox->setObjectName(QStringLiteral("编辑框41"));
-    m_idBox->setGeometry(kControlsLeft, kBottomTop, kControlsWidth, 32);
+    m_idBox->setPlaceholderText(QStringLiteral("在这输入商品ID"));
+    m_idBox->setFixedSize(kControlsWidth, 32);
     // Every left press empties the ID box; the press still goes on to place the caret.
     ui::clearOnPress(m_idBox);
 
     auto* generateButton = new QPushButton(QStringLiteral("生成渠道二维码"), this);
     generateButton->setObjectName(QStringLiteral("按钮19"));
-    generateButton->setGeometry(kControlsLeft, kBottomTop + 39, kControlsWidth, 40);
+    generateButton->setFixedSize(kControlsWidth, 40);
     connect(generateButton, &QPushButton::clicked, this, &ChannelQrPanel::generate);
+    ui::pressOnEnter(m_idBox, generateButton);
 
     m_saveButton = new QPushButton(QStringLiteral("保存二维码到本地"), this);
     m_saveButton->setObjectName(QStringLiteral("按钮20"));
-    m_saveButton->setGeometry(kControlsLeft, kBottomTop + 86, kControlsWidth, 40);
+    m_saveButton->setFixedSize(kControlsWidth, 40);
     connect(m_saveButton, &QPushButton::clicked, this, &ChannelQrPanel::save);
+
+    // The ID box above the two buttons in the lower right corner, 分组框15 to their left.
+    auto* controls = new QVBoxLayout;
+    controls->setSpacing(7);
+    controls->addWidget(m_idBox);
+    controls->addWidget(generateButton);
+    controls->addWidget(m_saveButton);
+    auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(8);
+    bottom->addWidget(outerGroup, 1);
+    bottom->addLayout(controls);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kTiles.columnGap, kTop, kTiles.columnGap, 8);
+    layout->setSpacing(4);
+    layout->addLayout(tiles, 1);
+    layout->addLayout(bottom);
 }
 
 void ChannelQrPanel::generate() {
@@ -126,7 +156,8 @@ void ChannelQrPanel::generate() {
     // The boxes show one product only: the new codes replace all of the old ones.
     clearPictures();
 
-    const channel_qr::PictureSize size{m_pictureBoxes[0]->width(), m_pictureBoxes[0]->height()};
+    // The designed size, whatever the boxes show: the pictures are saved as they are made.
+    const channel_qr::PictureSize size{};
     const channel_qr::ChannelLinks channels = *links; // for explaining a link no code can hold
     ui::runInBackground(
         this,
@@ -229,16 +260,29 @@ void ChannelQrPanel::save() {
                 return;
             }
             // The folder on a line of its own, so the user finds the pictures.
-            ui::showMessage(this,
-                            QStringLiteral("二维码已经成功保存到程序运行目录\n%1").arg(ui::fromPath(*saved)),
-                            QStringLiteral("渠道码已经保存成功！"));
+            ui::showMessage(
+                this,
+                QStringLiteral("二维码已经成功保存到程序运行目录\n%1").arg(fromUtf8(ui::shownPath(*saved))),
+                QStringLiteral("渠道码已经保存成功！"));
         });
 }
+
+namespace {
+
+// The outline of an empty box goes while it shows a code, which then takes all of the box.
+void markPicture(QLabel* box, bool hasPicture) {
+    box->setProperty("hasPicture", hasPicture);
+    box->style()->unpolish(box);
+    box->style()->polish(box);
+}
+
+} // namespace
 
 void ChannelQrPanel::clearPictures() {
     for (QLabel* box : m_pictureBoxes) {
         box->clear();
         box->setProperty("pictureBytes", QByteArray());
+        markPicture(box, false);
     }
 }
 
@@ -248,6 +292,7 @@ void ChannelQrPanel::showPicture(std::size_t channel, const std::vector<std::uin
     pixmap.loadFromData(bytes, "BMP");
     QLabel* box = m_pictureBoxes[channel];
     box->setPixmap(pixmap);
+    markPicture(box, true);
     // The box keeps the exact bytes it was given, as the files receive them.
     box->setProperty("pictureBytes", bytes);
 }
