@@ -5,6 +5,7 @@
 #include "tools/decoration/ui/decoration_panel.h"
 #include "ui/widgets.h"
 
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,6 +44,8 @@ protected:
 };
 
 TEST_F(DecorationPanelTest, ControlsWithTheirNamesTextsAndSizes) {
+    m_box.show(); // the layouts place everything
+    QCoreApplication::processEvents();
     QLabel* help = find<QLabel>("标签34");
     QTextDocument shown;
     shown.setHtml(help->text());
@@ -94,6 +97,24 @@ TEST_F(DecorationPanelTest, ControlsWithTheirNamesTextsAndSizes) {
             << child->objectName().toStdString();
 }
 
+// With the program's skin, whose group boxes draw their frames lower down, every control still lies
+// whole inside its box: the 120-pixel buttons too.
+TEST_F(DecorationPanelTest, EveryControlStaysInsideItsBoxWithTheSkin) {
+    QFile skin(QStringLiteral(VARROW_SKIN_FILE));
+    ASSERT_TRUE(skin.open(QIODevice::ReadOnly));
+    m_box.setStyleSheet(QString::fromUtf8(skin.readAll()));
+    m_box.show();
+    QCoreApplication::processEvents();
+    const QWidget* settings = find<QWidget>("分组框12");
+    for (const char* name : {"编辑框21", "编辑框22", "编辑框29", "标签41", "按钮10", "按钮11"}) {
+        const QWidget* control = find<QWidget>(name);
+        const QRect inBox(control->mapTo(settings, QPoint(0, 0)), control->size());
+        EXPECT_TRUE(settings->rect().contains(inBox)) << name;
+    }
+    EXPECT_TRUE(
+        QRect(0, 0, 475, 310).contains(QRect(settings->mapTo(&m_box, QPoint(0, 0)), settings->size())));
+}
+
 TEST_F(DecorationPanelTest, SettingsThatAreNotPositiveWholeNumbersAreRefused) {
     ScopedRunDirectory runDirectory;
     struct Row {
@@ -122,6 +143,23 @@ TEST_F(DecorationPanelTest, SettingsThatAreNotPositiveWholeNumbersAreRefused) {
     }
     EXPECT_FALSE(std::filesystem::exists(runDirectory.path() / std::filesystem::path(u8"详情装修步骤.txt")))
         << "refused before anything else happens";
+}
+
+// Enter in any setting presses "开始（F7）", the form's main button: here its check of the settings.
+TEST_F(DecorationPanelTest, EnterInASettingStarts) {
+    ScopedRunDirectory runDirectory;
+    m_box.show();
+    m_box.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_box));
+    for (const char* edit : {"编辑框21", "编辑框22", "编辑框29"}) {
+        m_messages.clear();
+        setSettings("500", "22000", "20");
+        find<QLineEdit>(edit)->setText(QStringLiteral("x"));
+        find<QLineEdit>(edit)->setFocus();
+        QTest::keyClick(find<QLineEdit>(edit), Qt::Key_Return);
+        ASSERT_EQ(m_messages.messages().size(), 1u) << edit;
+        EXPECT_EQ(m_messages.last().caption, QStringLiteral("设置有误")) << edit;
+    }
 }
 
 TEST_F(DecorationPanelTest, AFaultyStepFileIsNamedWithItsLine) {

@@ -2,6 +2,7 @@
 
 #include "platform/run_directory.h"
 #include "platform/window_input.h"
+#include "text/one_line.h"
 #include "tools/decoration/page_runner.h"
 #include "tools/decoration/run_settings.h"
 #include "tools/decoration/step_script.h"
@@ -13,10 +14,12 @@
 
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSocketNotifier>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -68,25 +71,35 @@ void showHelpText(QLabel* label) {
     }
 }
 
-QLabel* addLabel(QWidget* parent, const QString& name, const QString& text, const QRect& geometry) {
+QLabel* addLabel(QWidget* parent, const QString& name, const QString& text, QSize size) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
-    label->setGeometry(geometry);
+    label->setFixedSize(size);
     return label;
 }
 
-QLineEdit* addEdit(QWidget* parent, const QString& name, const QString& text, const QRect& geometry) {
+QLineEdit* addEdit(QWidget* parent, const QString& name, const QString& text, QSize size) {
     auto* edit = new QLineEdit(text, parent);
     edit->setObjectName(name);
-    edit->setGeometry(geometry);
+    edit->setFixedSize(size);
     return edit;
 }
 
-QPushButton* addButton(QWidget* parent, const QString& name, const QString& caption, const QRect& geometry) {
+QPushButton* addButton(QWidget* parent, const QString& name, const QString& caption, QSize size) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
-    button->setGeometry(geometry);
+    button->setFixedSize(size);
     return button;
+}
+
+// `widget` with the room to its right left empty.
+QHBoxLayout* leftAligned(QWidget* widget, int indent = 0) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    row->addSpacing(indent);
+    row->addWidget(widget);
+    row->addStretch(1);
+    return row;
 }
 
 using ui::fromUtf8;
@@ -108,7 +121,7 @@ QString scriptProblem(const decoration::ScriptError& error, const QString& file)
     case decoration::ScriptError::Kind::Syntax:
         return QStringLiteral("步骤文件第 %1 行无法识别：\n%2\n\n文件：%3")
             .arg(error.line)
-            .arg(fromUtf8(error.detail), file);
+            .arg(fromUtf8(text::oneLine(error.detail)), file);
     case decoration::ScriptError::Kind::Empty:
         return QStringLiteral("步骤文件里没有任何按键或点击步骤。\n\n文件：%1").arg(file);
     case decoration::ScriptError::Kind::NotAFile:
@@ -131,16 +144,20 @@ struct RunOutcome {
 } // namespace
 
 DecorationPanel::DecorationPanel(QWidget* pageBox) : QWidget(pageBox) {
-    setGeometry(pageBox->rect());
+    ui::fillBox(pageBox, this);
 
-    auto* help = addLabel(this, QStringLiteral("标签34"), QString(), QRect(21, 8, 432, 157));
+    auto* help = addLabel(this, QStringLiteral("标签34"), QString(), QSize(432, 157));
     help->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     help->setWordWrap(true);
     showHelpText(help);
 
     auto* settingsBox = new QGroupBox(this);
     settingsBox->setObjectName(QStringLiteral("分组框12"));
-    settingsBox->setGeometry(9, 166, 456, 140);
+    settingsBox->setFixedSize(456, 140);
+    // Laid out over the whole box as designed: the skin's group-box margin would push the 120-pixel
+    // buttons out of its bottom.
+    auto* settings = new QWidget;
+    ui::fillBox(settingsBox, settings);
 
     struct Row {
         const char* label;
@@ -155,30 +172,62 @@ DecorationPanel::DecorationPanel(QWidget* pageBox) : QWidget(pageBox) {
         {"生成延迟：", "标签37", "编辑框22", "22000", "毫秒", "标签38"},
         {"商品页数：", "标签39", "编辑框29", "20", "页", "标签40"},
     };
+    // Three rows of a label, a box and a unit, the status line below them, and the two large buttons on
+    // their right.
+    auto* fields = new QVBoxLayout;
+    fields->setContentsMargins(0, 2, 0, 0);
+    fields->setSpacing(6);
     QLineEdit* edits[3] = {};
     for (int i = 0; i < 3; ++i) {
-        const int top = 14 + i * 30;
-        addLabel(settingsBox, QString::fromUtf8(rows[i].labelName), QString::fromUtf8(rows[i].label),
-                 QRect(12, top, 70, 24));
-        edits[i] = addEdit(settingsBox, QString::fromUtf8(rows[i].editName),
-                           QString::fromUtf8(rows[i].initial), QRect(82, top, 76, 24));
-        addLabel(settingsBox, QString::fromUtf8(rows[i].unitName), QString::fromUtf8(rows[i].unit),
-                 QRect(162, top, 30, 24));
+        auto* row = new QHBoxLayout;
+        row->setSpacing(0);
+        row->addWidget(addLabel(settings, QString::fromUtf8(rows[i].labelName),
+                                QString::fromUtf8(rows[i].label), QSize(70, 24)));
+        edits[i] = addEdit(settings, QString::fromUtf8(rows[i].editName), QString::fromUtf8(rows[i].initial),
+                           QSize(76, 24));
+        row->addWidget(edits[i]);
+        row->addSpacing(4);
+        row->addWidget(addLabel(settings, QString::fromUtf8(rows[i].unitName),
+                                QString::fromUtf8(rows[i].unit), QSize(30, 24)));
+        row->addStretch(1);
+        fields->addLayout(row);
     }
     m_actionDelay = edits[0];
     m_generationDelay = edits[1];
     m_pages = edits[2];
 
-    m_status = addLabel(settingsBox, QStringLiteral("标签41"), QString(), QRect(12, 104, 184, 30));
+    m_status = addLabel(settings, QStringLiteral("标签41"), QString(), QSize(184, 30));
     m_status->setWordWrap(true);
+    fields->addWidget(m_status);
+    fields->addStretch(1);
 
-    m_startButton = addButton(settingsBox, QStringLiteral("按钮10"), QStringLiteral("开始（F7）"),
-                              QRect(200, 12, 120, 120));
-    auto* endButton = addButton(settingsBox, QStringLiteral("按钮11"), QStringLiteral("结束（F8）"),
-                                QRect(326, 12, 120, 120));
+    m_startButton =
+        addButton(settings, QStringLiteral("按钮10"), QStringLiteral("开始（F7）"), QSize(120, 120));
+    auto* endButton =
+        addButton(settings, QStringLiteral("按钮11"), QStringLiteral("结束（F8）"), QSize(120, 120));
+
+    auto* settingsLayout = new QHBoxLayout(settings);
+    settingsLayout->setContentsMargins(12, 12, 10, 6);
+    settingsLayout->setSpacing(0);
+    settingsLayout->addLayout(fields);
+    settingsLayout->addSpacing(4);
+    settingsLayout->addWidget(m_startButton, 0, Qt::AlignTop);
+    settingsLayout->addSpacing(6);
+    settingsLayout->addWidget(endButton, 0, Qt::AlignTop);
+
+    auto* layout = new QVBoxLayout(this);
+    // The help text starts clear of the frame line the skin draws near the top of a group box.
+    layout->setContentsMargins(9, 12, 10, 0);
+    layout->setSpacing(1);
+    layout->addLayout(leftAligned(help, 12));
+    layout->addLayout(leftAligned(settingsBox));
+    layout->addStretch(1);
 
     connect(m_startButton, &QPushButton::clicked, this, &DecorationPanel::start);
     connect(endButton, &QPushButton::clicked, this, &DecorationPanel::releaseHotkeys);
+    // Enter in any of the three settings starts, as the form's main button does.
+    for (QLineEdit* edit : edits)
+        ui::pressOnEnter(edit, m_startButton);
 }
 
 DecorationPanel::~DecorationPanel() {
@@ -269,7 +318,7 @@ void DecorationPanel::start() {
     if (!loaded) {
         const bool unreadable = loaded.error().kind != decoration::ScriptError::Kind::Syntax &&
                                 loaded.error().kind != decoration::ScriptError::Kind::Empty;
-        ui::showMessage(this, scriptProblem(loaded.error(), ui::fromPath(scriptPath)),
+        ui::showMessage(this, scriptProblem(loaded.error(), fromUtf8(ui::shownPath(scriptPath))),
                         QStringLiteral("步骤文件有误"),
                         unreadable ? ui::MessageIcon::Error : ui::MessageIcon::Warning);
         return;
