@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
@@ -68,14 +69,6 @@ int tabPaddingFor(const QTabBar* bar, int width) {
     return std::clamp(spare, kLeastTabPadding, kTabPadding);
 }
 
-QGroupBox* addPageBox(QWidget* page, const QString& name, int left, int width, int height = kPageBoxHeight,
-                      int top = kPageBoxTop) {
-    auto* box = new QGroupBox(page);
-    box->setObjectName(name);
-    box->setGeometry(left, top, width, height);
-    return box;
-}
-
 // Page 0: the calculators, and beside them the AI assistant where the window leaves room for it (at the
 // page's own width it does not).
 void buildCalculatorsPage(QWidget* page, QWidget* mainWindow) {
@@ -102,6 +95,25 @@ void buildTrackingPage(QWidget* page) {
         new ui::SideBySideLayout(page, box1, box2, ui::SideBySideLayout::ShowSide::WhenBothFitAsDesigned);
     beside->setContentsMargins(5, kPageBoxTop, 0, 4);
     beside->setSpacing(4);
+}
+
+// A page box whose tool lays itself out: it stands at its designed place and fills the page from there,
+// up to `largest` (the room beyond stays empty), so on a small screen it shrinks with the window instead
+// of being cut.
+QGroupBox* addLaidOutPageBox(QWidget* page, const QString& name, QPoint place, QSize largest) {
+    auto* box = new QGroupBox(page);
+    box->setObjectName(name);
+    box->setMaximumSize(largest);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    row->addWidget(box, 1);
+    row->addStretch(0);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(place.x(), place.y(), 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(row, 1);
+    layout->addStretch(0);
+    return box;
 }
 
 } // namespace
@@ -137,20 +149,23 @@ MainWindow::MainWindow(QWidget* parent) : QDialog(parent) {
     buildCalculatorsPage(addPage(m_tabs, QStringLiteral("折扣计算器")), this);
     buildTrackingPage(addPage(m_tabs, QStringLiteral("快递信息查询")));
 
-    m_linksPage = addPage(m_tabs, QStringLiteral("商品链接生成"));
-    new LinksPanel(m_linksPage);
+    new LinksPanel(addPage(m_tabs, QStringLiteral("商品链接生成")));
 
     m_decorationPage = addPage(m_tabs, QStringLiteral("C店详情编辑"));
-    m_decoration =
-        new DecorationPanel(addPageBox(m_decorationPage, QStringLiteral("分组框11"), 9, 475, 310, 31));
+    // Placed as the other page boxes are: the designed tops count the tab bar, which the page does not
+    // hold (designed at 26, a page box stands at 4).
+    m_decoration = new DecorationPanel(
+        addLaidOutPageBox(m_decorationPage, QStringLiteral("分组框11"), {9, 31 - 22}, {475, 310}));
 
     QWidget* sharePage = addPage(m_tabs, QStringLiteral("直播视频下载"));
-    auto* sharePanel = new ShareLinkPanel(addPageBox(sharePage, QStringLiteral("分组框3"), 8, 545));
+    auto* sharePanel = new ShareLinkPanel(
+        addLaidOutPageBox(sharePage, QStringLiteral("分组框3"), {8, kPageBoxTop}, {545, kPageBoxHeight}));
     connect(sharePanel, &ShareLinkPanel::widenRequested, this,
             [this] { fitOnScreen(this, QSize(kFullWidth, sizeForPage(m_tabs->currentIndex()).height())); });
 
     QWidget* channelPage = addPage(m_tabs, QStringLiteral("淘系二维码生成"));
-    new ChannelQrPanel(addPageBox(channelPage, QStringLiteral("分组框14"), 7, 1096));
+    new ChannelQrPanel(addLaidOutPageBox(channelPage, QStringLiteral("分组框14"), {7, kPageBoxTop},
+                                         {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX}));
 
     connect(m_tabs, &QTabWidget::currentChanged, this, &MainWindow::onPageChanged);
     resize(sizeForPage(0)); // fitted to the screen when shown
@@ -208,9 +223,10 @@ void MainWindow::applyPageSize(int index) {
 void MainWindow::updatePageMinimum(int index) {
     QWidget* page = pageAt(m_tabs, index);
     const QSize designed = sizeForPage(index);
-    // Laid-out pages (the links page, the first two) fit their contents to any size their layouts
-    // allow; the others place theirs at fixed positions and scroll to them.
-    if (!page || page == m_linksPage || page->layout() || !designed.isValid() || !m_chrome.isValid())
+    // Laid-out pages (the first two, the links, decoration, share-link and channel pages) ask for what
+    // they need through their layouts: they scroll only where the window is smaller than that. The others
+    // place theirs at fixed positions and scroll to them.
+    if (!page || page->layout() || !designed.isValid() || !m_chrome.isValid())
         return;
     // At its designed size a page shows exactly its designed part (page 0 leaves the AI assistant
     // beyond the edge); a window the screen makes smaller scrolls to that part.

@@ -42,7 +42,6 @@ private:
 
     QTabWidget* m_tabs = nullptr;
     QStatusBar* m_statusBar = nullptr;
-    QWidget* m_linksPage = nullptr;
     QWidget* m_decorationPage = nullptr; ///< while it is the current page, F7 and F8 are the decoration's
     DecorationPanel* m_decoration = nullptr;
     QSize m_chrome;        ///< the window's size minus a page's, known once the window is shown

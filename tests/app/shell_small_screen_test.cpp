@@ -53,12 +53,11 @@ TEST(ShellOnASmallScreen, EveryWindowAndEveryPageStaysWhollyOnTheScreen) {
             << "page " << page << ": " << window.frameGeometry().width() << " x "
             << window.frameGeometry().height();
         EXPECT_TRUE(screenArea().contains(window.frameGeometry())) << "page " << page;
-        // At its designed size a page does not scroll; cut by the screen, it does, but for the links
-        // page, whose list takes whatever width there is.
+        // No page scrolls sideways: the pages wider than the screen (the links and channel pages) lay
+        // themselves out to the width there is.
         const auto* scroll = qobject_cast<QScrollArea*>(window.tabs()->currentWidget());
         ASSERT_NE(scroll, nullptr);
-        EXPECT_EQ(scroll->horizontalScrollBar()->maximum() > 0,
-                  page != 2 && designed[page].width() > wanted.width())
+        EXPECT_TRUE(QTest::qWaitFor([&] { return scroll->horizontalScrollBar()->maximum() == 0; }, 5000))
             << "page " << page;
     }
 
@@ -69,19 +68,20 @@ TEST(ShellOnASmallScreen, EveryWindowAndEveryPageStaysWhollyOnTheScreen) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.width() == 1024; }, 5000));
     reachable(window, "按钮16");
 
-    // The channel page's buttons stand in its lower right corner, beyond a 1024-pixel screen's edge
-    // at the designed width; scrolling brings them on the screen.
+    // The channel page's buttons stand in its lower right corner: narrowed to the screen, the page
+    // keeps them in view.
     window.tabs()->setCurrentIndex(5);
     auto* scroll = qobject_cast<QScrollArea*>(window.tabs()->currentWidget());
     for (const char* name : {"按钮19", "按钮20"}) {
         auto* button = window.findChild<QPushButton*>(QString::fromUtf8(name));
         ASSERT_NE(button, nullptr) << name;
-        scroll->ensureWidgetVisible(button);
+        const auto inView = [&] {
+            return scroll->viewport()->rect().contains(
+                QRect(button->mapTo(scroll->viewport(), QPoint(0, 0)), button->size()));
+        };
+        EXPECT_TRUE(QTest::qWaitFor(inView, 5000)) << name;
         const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
         EXPECT_TRUE(screenArea().contains(onScreen)) << name;
-        EXPECT_TRUE(scroll->viewport()->rect().contains(
-            QRect(button->mapTo(scroll->viewport(), QPoint(0, 0)), button->size())))
-            << name;
     }
 }
 
