@@ -1,27 +1,43 @@
 #include "app/service_settings.h"
 
+#include "net/settings_file.h"
+#include "platform/file_reader.h"
+#include "platform/utf8_path.h"
+
 #include <QDir>
-#include <QFileInfo>
-#include <QSettings>
 #include <QStandardPaths>
+
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
 // A settings file is a few lines; anything larger is not one, and is not read into memory.
-constexpr qint64 kMaxSettingsBytes = qint64{1} << 20;
+constexpr std::uint64_t kMaxSettingsBytes = std::uint64_t{1} << 20;
 
-// A value as the file gives it; nullopt when it is not text (an "@Variant(...)" form and the like).
-std::optional<std::string> textOf(const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::QString:
-        return value.toString().toStdString();
-    case QMetaType::QByteArray:
-        return value.toByteArray().toStdString();
-    case QMetaType::QStringList:
-        // QSettings splits an unquoted value at its commas; joined again, it is the value as written.
-        return value.toStringList().join(QLatin1Char(',')).toStdString();
-    default:
-        return std::nullopt;
+std::filesystem::path pathOf(const QString& path) {
+    return platform::pathFromUtf8(path.toStdString());
+}
+
+enum class ReadFailure { Missing, Unreadable };
+
+std::expected<std::string, ReadFailure> readSettingsBytes(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error))
+        return std::unexpected(error ? ReadFailure::Unreadable : ReadFailure::Missing);
+    // Refuses folders, devices and pipes without opening them for reading, so nothing blocks.
+    auto reader = platform::FileReader::open(path);
+    if (!reader || reader->size() > kMaxSettingsBytes)
+        return std::unexpected(ReadFailure::Unreadable);
+    std::string bytes;
+    char buffer[1 << 14];
+    for (;;) {
+        const auto got = reader->read(buffer, sizeof buffer);
+        if (!got || bytes.size() + *got > kMaxSettingsBytes)
+            return std::unexpected(ReadFailure::Unreadable);
+        if (*got == 0)
+            return bytes;
+        bytes.append(buffer, *got);
     }
 }
 
@@ -35,28 +51,20 @@ QString serviceSettingsPath() {
 net::SettingsFile readServiceSettings(const QString& path) {
     net::SettingsFile file;
     file.path = QDir::toNativeSeparators(path).toStdString();
-    const QFileInfo info(path);
-    if (!info.exists())
-        return file;
-    // QSettings would block on a FIFO and read a device or a huge file whole.
-    if (!info.isFile() || info.size() > kMaxSettingsBytes) {
-        file.state = net::SettingsFile::State::Unreadable;
+    const auto bytes = readSettingsBytes(pathOf(path));
+    if (!bytes) {
+        if (bytes.error() == ReadFailure::Unreadable)
+            file.state = net::SettingsFile::State::Unreadable;
         return file;
     }
-    const QSettings settings(path, QSettings::IniFormat);
-    switch (settings.status()) {
-    case QSettings::AccessError:
-        file.state = net::SettingsFile::State::Unreadable;
-        return file;
-    case QSettings::FormatError:
+    auto values = net::parseSettingsText(*bytes);
+    if (!values) {
         file.state = net::SettingsFile::State::Malformed;
+        file.fault = values.error();
         return file;
-    case QSettings::NoError:
-        break;
     }
     file.state = net::SettingsFile::State::Read;
-    for (const QString& key : settings.childKeys())
-        file.values.emplace(key.toStdString(), textOf(settings.value(key)));
+    file.values = std::move(*values);
     return file;
 }
 

@@ -7,6 +7,8 @@
 #include <array>
 #include <charconv>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 
 namespace net {
 namespace {
@@ -122,17 +124,34 @@ bool isToken(std::string_view value) {
     });
 }
 
-SettingsFile& installedSettingsFile() {
-    static SettingsFile file;
-    return file;
+// Saving new settings installs them while workers may be reading endpoints.
+struct InstalledSettingsFile {
+    std::mutex mutex;
+    std::shared_ptr<const SettingsFile> file = std::make_shared<const SettingsFile>();
+};
+
+InstalledSettingsFile& installed() {
+    static InstalledSettingsFile instance;
+    return instance;
+}
+
+std::shared_ptr<const SettingsFile> currentSettingsFile() {
+    const std::lock_guard lock(installed().mutex);
+    return installed().file;
 }
 
 } // namespace
 
 SettingsFile setSettingsFile(SettingsFile file) {
-    SettingsFile previous = std::move(installedSettingsFile());
-    installedSettingsFile() = std::move(file);
+    auto replacement = std::make_shared<const SettingsFile>(std::move(file));
+    const std::lock_guard lock(installed().mutex);
+    SettingsFile previous = *installed().file;
+    installed().file = std::move(replacement);
     return previous;
+}
+
+SettingsFile settingsFile() {
+    return *currentSettingsFile();
 }
 
 bool isWellFormed(EndpointKind kind, std::string_view value) {
@@ -162,7 +181,8 @@ std::expected<std::string, EndpointError> endpoint(Endpoint which) {
     if (const char* value = std::getenv(variable.c_str()); value && *value)
         return checked(value, SettingSource::Environment);
 
-    const SettingsFile& file = installedSettingsFile();
+    const std::shared_ptr<const SettingsFile> held = currentSettingsFile();
+    const SettingsFile& file = *held;
     switch (file.state) {
     case SettingsFile::State::Absent:
         break;
@@ -170,17 +190,14 @@ std::expected<std::string, EndpointError> endpoint(Endpoint which) {
         return std::unexpected(EndpointError{EndpointError::Kind::FileUnreadable, which,
                                              SettingSource::SettingsFile, file.path});
     case SettingsFile::State::Malformed:
-        return std::unexpected(
-            EndpointError{EndpointError::Kind::FileMalformed, which, SettingSource::SettingsFile, file.path});
+        return std::unexpected(EndpointError{EndpointError::Kind::FileMalformed, which,
+                                             SettingSource::SettingsFile, file.path, file.fault});
     case SettingsFile::State::Read:
         if (const auto found = file.values.find(info.variable); found != file.values.end()) {
-            if (!found->second)
-                return std::unexpected(EndpointError{EndpointError::Kind::Malformed, which,
-                                                     SettingSource::SettingsFile, file.path});
-            if (found->second->empty())
+            if (found->second.empty())
                 return std::unexpected(EndpointError{EndpointError::Kind::NotSet, which,
                                                      SettingSource::SettingsFile, file.path});
-            return checked(*found->second, SettingSource::SettingsFile, file.path);
+            return checked(found->second, SettingSource::SettingsFile, file.path);
         }
         break;
     }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "net/settings_file.h"
+
 #include <expected>
 #include <functional>
 #include <initializer_list>
-#include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,24 +41,27 @@ enum class EndpointKind {
     Token,          ///< a token sent in a cookie: visible ASCII without blanks, quotes, ',', ';' or '\'
 };
 
-/// The user's settings file as the program read it at start-up: the same keys as the environment
-/// variables, such as "VARROW_AI_SERVICE_HOST".
+/// The user's settings file as the program read it: the same keys as the environment variables, such as
+/// "VARROW_AI_SERVICE_HOST".
 struct SettingsFile {
     enum class State {
         Absent,     ///< there is no file: every value falls back to its built-in default
         Read,       ///< the file was read; `values` holds what it sets
         Unreadable, ///< the file exists but cannot be read (permissions, not a regular file, too large)
-        Malformed,  ///< the file is not a valid INI file: none of its values is trusted
+        Malformed,  ///< the file's text cannot be trusted (`fault` says where): none of its values is used
     };
     State state = State::Absent;
-    std::string path{}; ///< where the file is, as the user finds it
-    /// Values by key; nullopt for a value the file holds in a form that is not text.
-    std::map<std::string, std::optional<std::string>, std::less<>> values{};
+    std::string path{}; ///< where the file is, as the user finds it (UTF-8)
+    SettingsValues values{};
+    SettingsFileFault fault{}; ///< why it is Malformed
 };
 
-/// Installs the settings file the endpoints fall back to after the environment. The program calls it
-/// once at start-up, before any worker runs; returns the one installed before (tests put it back).
+/// Installs the settings file the endpoints fall back to after the environment: at start-up, and again
+/// when the user has saved new settings. Returns the one installed before (tests put it back).
 SettingsFile setSettingsFile(SettingsFile file);
+
+/// The settings file installed now.
+SettingsFile settingsFile();
 
 /// Where a value was taken from.
 enum class SettingSource { Environment, SettingsFile, BuiltIn };
@@ -69,12 +72,13 @@ struct EndpointError {
         NotSet,         ///< the settings file sets it to nothing
         Malformed,      ///< the value is not well-formed for its kind
         FileUnreadable, ///< no environment variable, and the settings file cannot be read
-        FileMalformed,  ///< no environment variable, and the settings file is not a valid INI file
+        FileMalformed,  ///< no environment variable, and the settings file's text cannot be trusted
     };
     Kind kind = Kind::Malformed;
     Endpoint which = Endpoint::AiServiceHost;
     SettingSource source = SettingSource::BuiltIn;
-    std::string settingsFile{}; ///< the settings file's path, when the value (or the failure) is its
+    std::string settingsFile{};    ///< the settings file's path, when the value (or the failure) is its
+    SettingsFileFault fileFault{}; ///< where the settings file goes wrong, for FileMalformed
 
     bool operator==(const EndpointError&) const = default;
 };

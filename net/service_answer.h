@@ -12,6 +12,7 @@ namespace net {
 struct ServiceError {
     WebFailure failure = WebFailure::None;
     int status = 0;
+    std::string redirectTarget{}; ///< for RefusedRedirect: where the server sent the request
 
     bool operator==(const ServiceError&) const = default;
 };

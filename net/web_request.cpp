@@ -357,11 +357,25 @@ const char* redirectProtocols(const std::string& url) {
     return plain ? "http,https" : "https";
 }
 
-std::string headerValueOf(const std::vector<std::string>& lines, std::string_view name) {
+std::optional<std::string> headerOf(const std::vector<std::string>& lines, std::string_view name) {
     for (const std::string& line : lines)
         if (text::equalsIgnoringAsciiCase(HeaderName(line), name))
-            return asciiLower(HeaderValue(line));
-    return {};
+            return HeaderValue(line);
+    return std::nullopt;
+}
+
+std::string headerValueOf(const std::vector<std::string>& lines, std::string_view name) {
+    return asciiLower(headerOf(lines, name).value_or(""));
+}
+
+/// Where a redirect the client would not follow led: the last response's Location, when that response
+/// was a redirect and the client stopped at its address (a scheme other than http and https, or plain
+/// http after https).
+std::optional<std::string> refusedRedirect(CURLcode result, int status,
+                                           const std::vector<std::string>& headerLines) {
+    if (result != CURLE_UNSUPPORTED_PROTOCOL || status < 300 || status > 399)
+        return std::nullopt;
+    return headerOf(headerLines, "location");
 }
 
 WebFailure failureOf(CURLcode result) {
@@ -574,16 +588,22 @@ std::unique_ptr<curl_slist, ListDeleter> headerLines(const HeaderList& headers, 
 }
 
 /// The body that came, or why none is usable: the transfer's own verdicts come before the client's.
-std::expected<std::string, WebError> bodyOf(CURLcode result, Transfer& transfer, const char* errorText,
-                                            std::size_t limit) {
+std::expected<std::string, WebError> bodyOf(CURLcode result, int status, Transfer& transfer,
+                                            const char* errorText, std::size_t limit) {
     if (transfer.tooLarge)
         return failure(WebFailure::TooLarge, "the answer is larger than " + std::to_string(limit) + " bytes");
     if (transfer.stopped)
         return failure(WebFailure::Stopped, "the request was stopped");
     if (transfer.idleTimedOut)
         return failure(WebFailure::TimedOut, "timed out waiting for the server");
-    if (result != CURLE_OK)
-        return failure(failureOf(result), *errorText ? errorText : curl_easy_strerror(result));
+    if (result != CURLE_OK) {
+        auto failed = failure(failureOf(result), *errorText ? errorText : curl_easy_strerror(result));
+        if (auto target = refusedRedirect(result, status, transfer.headerLines)) {
+            failed.error().kind = WebFailure::RefusedRedirect;
+            failed.error().redirectTarget = std::move(*target);
+        }
+        return failed;
+    }
     return decodedBody(std::move(transfer.body), transfer.headerLines, limit);
 }
 
@@ -599,7 +619,7 @@ WebAnswer answerOf(CURL* handle, CURLcode result, Transfer& transfer, const char
             answer.headers.append("\r\n");
         answer.headers.append(transfer.headerLines[i]);
     }
-    answer.body = bodyOf(result, transfer, errorText, limit);
+    answer.body = bodyOf(result, answer.status, transfer, errorText, limit);
     return answer;
 }
 

@@ -61,15 +61,16 @@ struct WebRequestOptions {
 
 /// Why an exchange gave no usable answer; the front ends say it in the user's words.
 enum class WebFailure {
-    None,        ///< no failure of the exchange (what a ServiceError holds beside an error status)
-    BadAddress,  ///< the URL is not an http(s) address the client can use
-    Unreachable, ///< the host's name is unknown or nothing accepts the connection
-    Certificate, ///< the TLS handshake failed, the certificate was refused among others
-    TimedOut,    ///< the server did not answer (or finish answering) in time
-    TooLarge,    ///< the body is larger than the request allows
-    BadAnswer,   ///< what came could not be read: cut off, corrupt, not HTTP, too many redirects
-    Stopped,     ///< the caller asked to stop
-    Other,       ///< anything else the client reports
+    None,            ///< no failure of the exchange (what a ServiceError holds beside an error status)
+    BadAddress,      ///< the URL is not an http(s) address the client can use
+    RefusedRedirect, ///< the server sent the request on to an address the client does not follow
+    Unreachable,     ///< the host's name is unknown or nothing accepts the connection
+    Certificate,     ///< the TLS handshake failed, the certificate was refused among others
+    TimedOut,        ///< the server did not answer (or finish answering) in time
+    TooLarge,        ///< the body is larger than the request allows
+    BadAnswer,       ///< what came could not be read: cut off, corrupt, not HTTP, too many redirects
+    Stopped,         ///< the caller asked to stop
+    Other,           ///< anything else the client reports
 };
 
 /// Why an exchange gave no body to use.
@@ -77,6 +78,8 @@ struct WebError {
     WebFailure kind = WebFailure::Other;
     /// The client's own description, for logs and tests; never a text for the user.
     std::string detail{};
+    /// For RefusedRedirect: where the server sent the request (its Location, as it came).
+    std::string redirectTarget{};
 
     bool operator==(const WebError&) const = default;
 };

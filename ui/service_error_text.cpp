@@ -1,7 +1,10 @@
 #include "ui/service_error_text.h"
 
+#include "text/ascii.h"
+
+#include <algorithm>
+
 namespace ui {
-namespace {
 
 std::string_view expectedForm(net::EndpointKind kind) {
     switch (kind) {
@@ -15,6 +18,8 @@ std::string_view expectedForm(net::EndpointKind kind) {
     }
     return {};
 }
+
+namespace {
 
 // "设置文件“…”中的 KEY" or "环境变量 KEY": where the user mends the value.
 std::string whereSet(const net::EndpointError& error) {
@@ -36,7 +41,44 @@ std::string statusHint(int status) {
     return "请稍后再试。";
 }
 
+// A server's address is shown as far as it helps, with nothing in it that could break the message.
+std::string shownAddress(std::string_view address) {
+    std::size_t cut = std::min<std::size_t>(address.size(), 200);
+    while (cut > 0 && cut < address.size() && (static_cast<unsigned char>(address[cut]) & 0xC0) == 0x80)
+        --cut; // never in the middle of a character
+    std::string shown;
+    for (const char c : address.substr(0, cut))
+        shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+    return cut < address.size() ? shown + "…" : shown;
+}
+
+std::string refusedRedirectText(const std::string& service, std::string_view target) {
+    const std::string asked = service + "要求转到“" + shownAddress(target) + "”，";
+    if (text::startsWithIgnoringAsciiCase(target, "http:"))
+        return asked + "这会从加密的 https 降为不加密的 http，所以没有前往。";
+    return asked + "这不是 http:// 或 https:// 地址，所以没有前往。";
+}
+
 } // namespace
+
+bool blamesSetting(const net::ServiceError& error) {
+    switch (error.failure) {
+    case net::WebFailure::None:
+        return error.status == 401 || error.status == 403 || error.status == 404;
+    case net::WebFailure::Unreachable:
+    case net::WebFailure::BadAddress:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string settingsFileFaultText(const net::SettingsFileFault& fault) {
+    const std::string line = "第 " + std::to_string(fault.line) + " 行";
+    if (fault.kind == net::SettingsFileFault::Kind::NotText)
+        return "它不是文本文件（" + line + "有控制字符）";
+    return line + "既不是以分号开头的注释、[节名]，也不是“名称=值”";
+}
 
 std::string endpointName(net::Endpoint which) {
     using net::Endpoint;
@@ -88,8 +130,8 @@ std::string endpointErrorText(const net::EndpointError& error) {
         return "无法读取设置文件“" + error.settingsFile + "”，因此不知道" + name +
                "。请确认它是可以读取的普通文本文件，或删除它以使用内置的值。";
     case Kind::FileMalformed:
-        return "设置文件“" + error.settingsFile + "”的格式有误，因此不知道" + name +
-               "。每一项应单独一行，写成“名称=值”；请改正或删除它。";
+        return "设置文件“" + error.settingsFile + "”的格式有误：" + settingsFileFaultText(error.fileFault) +
+               "，因此不知道" + name + "。请改正或删除它。";
     }
     return {};
 }
@@ -109,6 +151,8 @@ std::string serviceErrorText(std::string_view service, const net::ServiceError& 
         return name + "的证书未通过验证，连接已被拒绝。";
     case WebFailure::BadAddress:
         return name + "的地址无效，请检查设置的地址。";
+    case WebFailure::RefusedRedirect:
+        return refusedRedirectText(name, error.redirectTarget);
     case WebFailure::TooLarge:
         return name + "的回答太大，无法读取。";
     case WebFailure::BadAnswer:

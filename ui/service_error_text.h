@@ -15,11 +15,21 @@ namespace ui {
 /// What an endpoint is, as the user knows it ("AI服务的地址", "淘宝商品链接的主机", ...).
 std::string endpointName(net::Endpoint which);
 
+/// What is wrong with a settings file's text, naming the line ("第 3 行既不是…").
+std::string settingsFileFaultText(const net::SettingsFileFault& fault);
+
 /// Why the endpoint's setting cannot be used, naming the variable or the settings file to mend.
 std::string endpointErrorText(const net::EndpointError& error);
 
 /// Why `service` ("AI服务", "快递查询接口1", ...) gave no answer to use; "" for a request that was
 /// stopped on purpose (nothing to tell).
 std::string serviceErrorText(std::string_view service, const net::ServiceError& error);
+
+/// Whether serviceErrorText(error) asks the user to check a setting (an address or a token), so that
+/// the message may offer the settings.
+bool blamesSetting(const net::ServiceError& error);
+
+/// What a value of `kind` looks like ("应为主机名…"), for a value that is not well-formed.
+std::string_view expectedForm(net::EndpointKind kind);
 
 } // namespace ui

@@ -428,9 +428,17 @@ TEST_F(CommandLineTest, TheServicesSettingsFileIsHonouredAndAValueThatCannotBeUs
     writeSettings("VARROW_TAOBAO_H5_HOST=h5.settings.test\n[未闭合\n");
     const RunResult broken = run({"channel-qr", "-o", "codes", "1001"});
     EXPECT_EQ(broken.exitCode, 1);
-    EXPECT_NE(broken.err.find("设置文件“" + settings.string() + "”的格式有误"), std::string::npos)
+    EXPECT_NE(broken.err.find("设置文件“" + settings.string() + "”的格式有误：第 2 行"), std::string::npos)
         << broken.err;
     EXPECT_FALSE(fs::exists(m_dir / "codes"));
+
+    // A line without "=" is never passed over for the built-in value.
+    writeSettings("VARROW_DOUYIN_PRODUCT_HOST shop.example.com\n");
+    const RunResult noEquals = run({"links", "-m", "douyin", "-o", "o.xlsx", "ids.txt"});
+    EXPECT_EQ(noEquals.exitCode, 1);
+    EXPECT_NE(noEquals.err.find("设置文件“" + settings.string() + "”的格式有误：第 1 行"), std::string::npos)
+        << noEquals.err;
+    EXPECT_FALSE(fs::exists(m_dir / "o.xlsx"));
 }
 
 TEST_F(CommandLineTest, LinksMisuseAndFailures) {

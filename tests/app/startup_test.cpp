@@ -18,9 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <random>
 #include <sys/stat.h>
 
 namespace {
@@ -109,14 +111,38 @@ TEST_F(ServiceSettingsTest, TheFileInTheConfigurationFolderComesBetweenEnvironme
 }
 
 TEST_F(ServiceSettingsTest, AFileThatCannotBeReadOrParsedIsReportedNeverHalfUsed) {
+    // Bytes no settings file holds: a picture, random bytes, a file saved as UTF-16.
+    std::string randomBytes(4096, '\0');
+    std::mt19937 random(26);
+    std::ranges::generate(randomBytes, [&] { return static_cast<char>(random()); });
+    const std::string picture("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20);
+    const std::string utf16("\xff\xfeV\0A\0R\0=\0x\0\n\0", 16);
     struct Case {
         const char* name;
         std::function<void()> make;
         SettingsFile::State state;
+        net::SettingsFileFault fault{};
     };
+    using Fault = net::SettingsFileFault::Kind;
     const Case cases[] = {
-        {"UnclosedSection", [&] { writeSettings("VARROW_AI_SERVICE_HOST=ai.test\n[服务\n"); },
-         SettingsFile::State::Malformed},
+        {"UnclosedSection",
+         [&] { writeSettings("VARROW_AI_SERVICE_HOST=ai.test\n[服务\n"); },
+         SettingsFile::State::Malformed,
+         {Fault::BadLine, 2}},
+        {"LineWithoutEquals",
+         [&] { writeSettings("; 服务设置\nVARROW_AI_SERVICE_HOST shop.example.com\n"); },
+         SettingsFile::State::Malformed,
+         {Fault::BadLine, 2}},
+        {"Prose",
+         [&] { writeSettings("VARROW_AI_SERVICE_HOST=ai.test\n请使用我们的服务器。\n"); },
+         SettingsFile::State::Malformed,
+         {Fault::BadLine, 2}},
+        {"Picture", [&] { writeSettings(picture); }, SettingsFile::State::Malformed, {Fault::NotText, 2}},
+        {"RandomBytes",
+         [&] { writeSettings(randomBytes); },
+         SettingsFile::State::Malformed,
+         {Fault::NotText, 0}}, // wherever the first control byte falls
+        {"Utf16", [&] { writeSettings(utf16); }, SettingsFile::State::Malformed, {Fault::NotText, 1}},
         {"Folder", [&] { std::filesystem::create_directories(settingsFile()); },
          SettingsFile::State::Unreadable},
         // A FIFO would block the start-up for good if it were opened.
@@ -140,9 +166,16 @@ TEST_F(ServiceSettingsTest, AFileThatCannotBeReadOrParsedIsReportedNeverHalfUsed
                                          : net::EndpointError::Kind::FileUnreadable)
             << c.name;
         EXPECT_EQ(std::filesystem::path(host.error().settingsFile), settingsFile()) << c.name;
+        if (c.state == SettingsFile::State::Malformed) {
+            const net::SettingsFileFault& fault = host.error().fileFault;
+            EXPECT_EQ(fault.kind, c.fault.kind) << c.name;
+            EXPECT_EQ(fault.line, c.fault.line ? c.fault.line : std::max<std::size_t>(fault.line, 1))
+                << c.name;
+        }
     }
 
-    // A value QSettings reads as something other than text is a malformed value, not a crash.
+    // A value QSettings, which read the file before, took for something other than text is a malformed
+    // value, not a crash.
     std::filesystem::remove_all(settingsFile());
     writeSettings("VARROW_AI_ACCESS_TOKEN=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\0)\n");
     loadServiceSettings();

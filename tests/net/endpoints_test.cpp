@@ -13,7 +13,7 @@ using net::EndpointKind;
 using net::SettingsFile;
 using net::SettingSource;
 
-SettingsFile readFile(std::map<std::string, std::optional<std::string>, std::less<>> values) {
+SettingsFile readFile(net::SettingsValues values) {
     return {SettingsFile::State::Read, "/home/店主/.config/varrow-toolbox/服务设置.ini", std::move(values)};
 }
 
@@ -40,7 +40,7 @@ TEST(Endpoints, ValuesThatCannotBeUsedAreErrorsNamingTheirSource) {
     const std::string path = "/home/店主/.config/varrow-toolbox/服务设置.ini";
     SettingsFileGuard file{readFile({{"VARROW_TAOBAO_ITEM_HOST", "item.taobao.com/x"},
                                      {"VARROW_AI_ACCESS_TOKEN", ""},
-                                     {"VARROW_AI_REFRESH_TOKEN", std::nullopt}})};
+                                     {"VARROW_AI_REFRESH_TOKEN", "@Variant(\\0\\0)"}})};
 
     EXPECT_EQ(net::endpoint(Endpoint::TaobaoItemHost).error(),
               (EndpointError{EndpointError::Kind::Malformed, Endpoint::TaobaoItemHost,
@@ -61,15 +61,19 @@ TEST(Endpoints, ValuesThatCannotBeUsedAreErrorsNamingTheirSource) {
 TEST(Endpoints, AFileThatCannotBeReadOrParsedIsNeverHalfUsed) {
     EnvironmentGuard site{"VARROW_TRACKING_SITE_HOST", std::nullopt};
     EnvironmentGuard api{"VARROW_TRACKING_API_HOST", "http://127.0.0.1:9"};
+    const net::SettingsFileFault fault{net::SettingsFileFault::Kind::BadLine, 7};
     for (const auto state : {SettingsFile::State::Unreadable, SettingsFile::State::Malformed}) {
         SettingsFileGuard file{
-            SettingsFile{state, "/tmp/服务设置.ini", {{"VARROW_TRACKING_SITE_HOST", "kd.test"}}}};
+            SettingsFile{state, "/tmp/服务设置.ini", {{"VARROW_TRACKING_SITE_HOST", "kd.test"}}, fault}};
         const auto value = net::endpoint(Endpoint::TrackingSiteHost);
         ASSERT_FALSE(value.has_value());
         EXPECT_EQ(value.error().kind, state == SettingsFile::State::Unreadable
                                           ? EndpointError::Kind::FileUnreadable
                                           : EndpointError::Kind::FileMalformed);
         EXPECT_EQ(value.error().settingsFile, "/tmp/服务设置.ini");
+        if (state == SettingsFile::State::Malformed) {
+            EXPECT_EQ(value.error().fileFault, fault) << "the message names the line";
+        }
         // The environment still decides where it speaks.
         EXPECT_EQ(net::endpoint(Endpoint::TrackingApiHost).value(), "http://127.0.0.1:9");
     }

@@ -14,6 +14,7 @@ TEST(SuccessBody, KeepsOnlyTheBodyOfASuccessfulExchangeAndSaysWhyOtherwise) {
         int status;
         std::string body;
         std::expected<std::string, ServiceError> kept;
+        std::string redirectTarget{};
     };
     const Case cases[] = {
         {false, WebFailure::None, 200, "答案。", "答案。"},
@@ -29,12 +30,16 @@ TEST(SuccessBody, KeepsOnlyTheBodyOfASuccessfulExchangeAndSaysWhyOtherwise) {
         {true, WebFailure::BadAnswer, 200, "截断的答",
          std::unexpected(ServiceError{WebFailure::BadAnswer, 0})},
         {true, WebFailure::None, 0, "", std::unexpected(ServiceError{WebFailure::Other, 0})},
+        // Where a refused redirect led goes with the failure, for the message.
+        {true, WebFailure::RefusedRedirect, 302, "",
+         std::unexpected(ServiceError{WebFailure::RefusedRedirect, 0, "ftp://files.test/"}),
+         "ftp://files.test/"},
     };
     for (const Case& c : cases) {
         net::WebAnswer answer;
         answer.status = c.status;
         if (c.failed)
-            answer.body = std::unexpected(net::WebError{c.failure});
+            answer.body = std::unexpected(net::WebError{c.failure, "", c.redirectTarget});
         else
             answer.body = c.body;
         EXPECT_EQ(net::successBody(answer), c.kept) << c.status << (c.failed ? " failed" : "");

@@ -333,6 +333,25 @@ TEST_F(WebRequestTest, ReturnsStatusAndHeadersOfTheFinalAnswer) {
     EXPECT_LE(server.requests().size(), 30u); // it gave up instead of following forever
 }
 
+// A redirect the client does not follow is the server's doing, not a bad address: the failure says
+// where the server sent the request.
+TEST_F(WebRequestTest, ARefusedRedirectNamesWhereTheServerSentTheRequest) {
+    for (const std::string target :
+         {"ftp://127.0.0.1/files/", "file:///etc/passwd", "gopher://127.0.0.1/", "javascript:alert(1)"}) {
+        SCOPED_TRACE(target);
+        server.on("/away", MockResponse{.status = 302, .headers = {{"Location", target}}});
+        const net::WebAnswer answer = get("/away");
+        ASSERT_FALSE(answer.body);
+        EXPECT_EQ(answer.body.error().kind, net::WebFailure::RefusedRedirect) << detailOf(answer);
+        EXPECT_EQ(answer.body.error().redirectTarget, target);
+    }
+    // An address of our own that the client cannot use is still a bad address.
+    const net::WebAnswer own = net::WebRequest({.url = "ftp://127.0.0.1/"});
+    ASSERT_FALSE(own.body);
+    EXPECT_EQ(own.body.error().kind, net::WebFailure::BadAddress) << detailOf(own);
+    EXPECT_EQ(own.body.error().redirectTarget, "");
+}
+
 TEST_F(WebRequestTest, DecodesCompressedAnswers) {
     const std::string text = "物流信息 " + std::string(5000, 'x');
     server.on("/gzip",
@@ -571,6 +590,8 @@ TEST_F(WebRequestTlsTest, RedirectsFromHttpsStayOnHttps) {
         EXPECT_EQ(bodyOrNothing(answer), row.body) << detailOf(answer);
         if (!row.body) {
             EXPECT_EQ(plain.requests().size(), plainAsked); // the downgraded address was never asked for
+            EXPECT_EQ(failureOf(answer), net::WebFailure::RefusedRedirect) << detailOf(answer);
+            EXPECT_EQ(answer.body.error().redirectTarget, plain.url("/answer"));
         }
     }
 }

@@ -22,30 +22,73 @@ bool hasAsciiLetterOutside(const std::string& text, const std::string& allowed) 
 TEST(ServiceErrorText, EveryWayARequestFailsIsSaidInChinese) {
     struct Case {
         ServiceError error;
-        const char* text;
+        std::string text;
     };
     const Case cases[] = {
-        {{WebFailure::None, 401}, "快递查询接口2返回了错误（状态码 401）：访问令牌可能无效或已过期。"},
-        {{WebFailure::None, 403}, "快递查询接口2返回了错误（状态码 403）：访问令牌可能无效或已过期。"},
-        {{WebFailure::None, 404},
+        {ServiceError{WebFailure::None, 401},
+         "快递查询接口2返回了错误（状态码 401）：访问令牌可能无效或已过期。"},
+        {ServiceError{WebFailure::None, 403},
+         "快递查询接口2返回了错误（状态码 403）：访问令牌可能无效或已过期。"},
+        {ServiceError{WebFailure::None, 404},
          "快递查询接口2返回了错误（状态码 404）：服务上没有这个地址，请检查设置的地址。"},
-        {{WebFailure::None, 429}, "快递查询接口2返回了错误（状态码 429）：请求太频繁，请稍后再试。"},
-        {{WebFailure::None, 503}, "快递查询接口2返回了错误（状态码 503）：服务暂时出了问题，请稍后再试。"},
-        {{WebFailure::None, 302}, "快递查询接口2返回了错误（状态码 302）：请稍后再试。"},
-        {{WebFailure::TimedOut, 0}, "快递查询接口2没有在规定的时间内回答，请稍后再试。"},
-        {{WebFailure::Unreachable, 0},
+        {ServiceError{WebFailure::None, 429},
+         "快递查询接口2返回了错误（状态码 429）：请求太频繁，请稍后再试。"},
+        {ServiceError{WebFailure::None, 503},
+         "快递查询接口2返回了错误（状态码 503）：服务暂时出了问题，请稍后再试。"},
+        {ServiceError{WebFailure::None, 302}, "快递查询接口2返回了错误（状态码 302）：请稍后再试。"},
+        {ServiceError{WebFailure::TimedOut, 0}, "快递查询接口2没有在规定的时间内回答，请稍后再试。"},
+        {ServiceError{WebFailure::Unreachable, 0},
          "无法连接快递查询接口2：找不到它的地址，或连接被拒绝。请检查网络和设置的地址。"},
-        {{WebFailure::Certificate, 0}, "快递查询接口2的证书未通过验证，连接已被拒绝。"},
-        {{WebFailure::BadAddress, 0}, "快递查询接口2的地址无效，请检查设置的地址。"},
-        {{WebFailure::TooLarge, 0}, "快递查询接口2的回答太大，无法读取。"},
-        {{WebFailure::BadAnswer, 0}, "快递查询接口2的回答无法读取（不完整或格式不对）。"},
-        {{WebFailure::Other, 0}, "与快递查询接口2通信时出错，请稍后再试。"},
+        {ServiceError{WebFailure::Certificate, 0}, "快递查询接口2的证书未通过验证，连接已被拒绝。"},
+        {ServiceError{WebFailure::BadAddress, 0}, "快递查询接口2的地址无效，请检查设置的地址。"},
+        {ServiceError{WebFailure::TooLarge, 0}, "快递查询接口2的回答太大，无法读取。"},
+        {ServiceError{WebFailure::BadAnswer, 0}, "快递查询接口2的回答无法读取（不完整或格式不对）。"},
+        {ServiceError{WebFailure::Other, 0}, "与快递查询接口2通信时出错，请稍后再试。"},
         // Stopped on purpose (the window closed, a newer query): nothing to tell.
-        {{WebFailure::Stopped, 0}, ""},
+        {ServiceError{WebFailure::Stopped, 0}, ""},
+        // A redirect the client refused: what the server asked for, which is no setting's fault.
+        {ServiceError{WebFailure::RefusedRedirect, 0, "ftp://files.test/单号.txt"},
+         "快递查询接口2要求转到“ftp://files.test/单号.txt”，这不是 http:// 或 https:// 地址，所以没有前往。"},
+        {ServiceError{WebFailure::RefusedRedirect, 0, "HTTP://plain.test/"},
+         "快递查询接口2要求转到“HTTP://plain.test/”，这会从加密的 https 降为不加密的 http，所以没有前往。"},
+        {ServiceError{WebFailure::RefusedRedirect, 0, "gopher://a\x1b[2J\tb/" + std::string(300, 'x')},
+         "快递查询接口2要求转到“gopher://a?[2J?b/" + std::string(183, 'x') +
+             "…”，这不是 http:// 或 https:// 地址，所以没有前往。"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ui::serviceErrorText("快递查询接口2", c.error), c.text)
             << static_cast<int>(c.error.failure);
+}
+
+TEST(ServiceErrorText, OnlyFailuresThatMayBeASettingsFaultOfferTheSettings) {
+    struct Case {
+        ServiceError error;
+        bool blamesSetting;
+    };
+    const Case cases[] = {
+        {ServiceError{WebFailure::Unreachable, 0}, true},
+        {ServiceError{WebFailure::BadAddress, 0}, true},
+        {ServiceError{WebFailure::None, 401}, true},
+        {ServiceError{WebFailure::None, 403}, true},
+        {ServiceError{WebFailure::None, 404}, true},
+        {ServiceError{WebFailure::None, 500}, false},
+        {ServiceError{WebFailure::None, 429}, false},
+        {ServiceError{WebFailure::TimedOut, 0}, false},
+        {ServiceError{WebFailure::Certificate, 0}, false},
+        {ServiceError{WebFailure::RefusedRedirect, 0, "ftp://x/"}, false},
+        {ServiceError{WebFailure::Stopped, 0}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ui::blamesSetting(c.error), c.blamesSetting)
+            << static_cast<int>(c.error.failure) << " " << c.error.status;
+        // A message that offers the settings also tells the user to check them.
+        if (c.blamesSetting) {
+            const std::string text = ui::serviceErrorText("AI服务", c.error);
+            EXPECT_TRUE(text.find("设置的地址") != std::string::npos ||
+                        text.find("令牌") != std::string::npos)
+                << text;
+        }
+    }
 }
 
 TEST(ServiceErrorText, ASettingThatCannotBeUsedNamesWhereToMendIt) {
@@ -68,9 +111,21 @@ TEST(ServiceErrorText, ASettingThatCannotBeUsedNamesWhereToMendIt) {
         {{EndpointError::Kind::FileUnreadable, Endpoint::TrackingSiteHost, SettingSource::SettingsFile, file},
          "无法读取设置文件“/home/店主/.config/varrow-toolbox/服务设置.ini”，因此不知道快递查询接口1的地址。"
          "请确认它是可以读取的普通文本文件，或删除它以使用内置的值。"},
-        {{EndpointError::Kind::FileMalformed, Endpoint::TmallPagesHost, SettingSource::SettingsFile, file},
-         "设置文件“/home/店主/.config/varrow-toolbox/服务设置.ini”的格式有误，因此不知道天猫渠道页的主机。"
-         "每一项应单独一行，写成“名称=值”；请改正或删除它。"},
+        {{EndpointError::Kind::FileMalformed,
+          Endpoint::TmallPagesHost,
+          SettingSource::SettingsFile,
+          file,
+          {net::SettingsFileFault::Kind::BadLine, 3}},
+         "设置文件“/home/店主/.config/varrow-toolbox/服务设置.ini”的格式有误：第 3 行既不是以分号开头的注释、"
+         "[节名]，也不是“名称=值”，因此不知道天猫渠道页的主机。请改正或删除它。"},
+        {{EndpointError::Kind::FileMalformed,
+          Endpoint::AiServiceHost,
+          SettingSource::SettingsFile,
+          file,
+          {net::SettingsFileFault::Kind::NotText, 1}},
+         "设置文件“/home/店主/.config/varrow-toolbox/服务设置.ini”的格式有误：它不是文本文件（第 1 "
+         "行有控制字符），"
+         "因此不知道AI服务的地址。请改正或删除它。"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ui::endpointErrorText(c.error), c.text);
