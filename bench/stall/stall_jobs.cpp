@@ -1,0 +1,357 @@
+#include "stall_jobs.h"
+
+#include "local_answer_server.h"
+#include "window_pinger.h"
+
+#include "app/chinese_texts.h"
+#include "app/service_settings.h"
+#include "app/shell/main_window.h"
+#include "app/shell/skin.h"
+#include "qr/qr_module.h"
+#include "tools/channel_qr/ui/channel_qr_panel.h"
+#include "tools/links/ui/links_panel.h"
+#include "ui/message_box.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMetaEnum>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <pthread.h>
+#include <string>
+#include <time.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+void failProbe(const std::string& why) {
+    std::fprintf(stderr, "ui_stall_probe: %s\n", why.c_str());
+    std::exit(1);
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr int kRows = 1'000'000;
+constexpr auto kPingInterval = 10ms;
+constexpr auto kSettle = 300ms; // after a job is done: late layouts and repaints count too
+
+// Runs the event loop until `done` holds (checked every 2 ms) or `timeout` passes; false on the timeout.
+bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 120s) {
+    QEventLoop loop;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    bool timedOut = false;
+    QTimer tick;
+    tick.setInterval(2);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+        else if (elapsed.elapsed() > timeout.count()) {
+            timedOut = true;
+            loop.quit();
+        }
+    });
+    tick.start();
+    if (!done())
+        loop.exec();
+    return !timedOut;
+}
+
+void runFor(std::chrono::milliseconds time) {
+    const auto end = Clock::now() + time;
+    runUntil([&] { return Clock::now() >= end; });
+}
+
+Clock::duration threadCpuTime() {
+    timespec time{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(time.tv_sec) +
+                                                       std::chrono::nanoseconds(time.tv_nsec));
+}
+
+// The application, noting each event delivery that keeps the UI thread working for long: what it was,
+// and the CPU time it took itself (not counting the deliveries inside it, nor the idle time of a
+// modal dialog's loop inside it). It tells where a stall comes from.
+class ProbeApplication : public QApplication {
+public:
+    struct SlowDelivery {
+        Clock::time_point at;
+        Clock::duration cpu;
+        std::string what;
+    };
+
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        const Clock::duration start = threadCpuTime();
+        const Clock::duration childrenBefore = m_childrenCpu;
+        m_childrenCpu = {};
+        const bool result = QApplication::notify(receiver, event);
+        const Clock::duration total = threadCpuTime() - start;
+        const Clock::duration own = total - m_childrenCpu;
+        m_childrenCpu = childrenBefore + total;
+        if (own > 3ms)
+            m_slow.push_back({Clock::now(), own, describe(receiver, event)});
+        return result;
+    }
+
+    std::vector<SlowDelivery> slowBetween(Clock::time_point from, Clock::time_point to) const {
+        std::vector<SlowDelivery> found;
+        for (const SlowDelivery& delivery : m_slow)
+            if (delivery.at >= from && delivery.at <= to)
+                found.push_back(delivery);
+        std::ranges::sort(found, [](const auto& a, const auto& b) { return a.cpu > b.cpu; });
+        return found;
+    }
+
+private:
+    static std::string describe(QObject* receiver, QEvent* event) {
+        const char* type = QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type());
+        QString what = type ? QString::fromLatin1(type) : QStringLiteral("event %1").arg(int(event->type()));
+        what += QStringLiteral(" to ") + QString::fromLatin1(receiver->metaObject()->className());
+        if (!receiver->objectName().isEmpty())
+            what += QLatin1Char(' ') + receiver->objectName();
+        return what.toStdString();
+    }
+
+    Clock::duration m_childrenCpu{};
+    std::vector<SlowDelivery> m_slow;
+};
+
+struct Job {
+    std::string name;
+    std::function<void()> start;
+    std::function<bool()> done;
+};
+
+class Run {
+public:
+    Run(ProbeApplication& application, MainWindow& window, WindowPinger& pinger)
+        : m_application(application), m_window(window), m_pinger(pinger) {}
+
+    // Runs `job` and prints its longest stall (while it ran, until it was done and had settled) and the
+    // slowest event deliveries of the UI thread meanwhile.
+    void measure(const Job& job) {
+        const auto from = Clock::now();
+        job.start();
+        if (!runUntil(job.done))
+            failProbe("the job \"" + job.name + "\" did not end in time");
+        runFor(kSettle);
+        const auto to = Clock::now();
+        // The answers to the last pings come from the event loop too.
+        runUntil([&] { return m_pinger.answeredUntil(to); }, 10s);
+        const WindowPinger::Stall stall = m_pinger.longest(from, to);
+        std::printf("STALL\t%s\t%lld\t%lld\n", job.name.c_str(), microseconds(stall.wait),
+                    microseconds(stall.uiBusy));
+        const auto slow = m_application.slowBetween(from, to);
+        for (std::size_t i = 0; i < std::min<std::size_t>(slow.size(), 3); ++i)
+            std::printf("SLOW\t%s\t%lld\t%s\n", job.name.c_str(), microseconds(slow[i].cpu),
+                        slow[i].what.c_str());
+        std::fflush(stdout);
+    }
+
+    // Puts the window on page `index` without measuring, and lets it settle.
+    void showPage(int index) {
+        m_window.tabs()->setCurrentIndex(index);
+        runFor(500ms);
+    }
+
+private:
+    static long long microseconds(Clock::duration time) {
+        return static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(time).count());
+    }
+
+    ProbeApplication& m_application;
+    MainWindow& m_window;
+    WindowPinger& m_pinger;
+};
+
+template <class T> T* child(QWidget& parent, const char* name) {
+    T* found = parent.findChild<T*>(QString::fromUtf8(name));
+    if (!found)
+        failProbe(std::string("no ") + name);
+    return found;
+}
+
+template <class T> T* child(QWidget& parent) {
+    T* found = parent.findChild<T*>();
+    if (!found)
+        failProbe("a page is missing");
+    return found;
+}
+
+// A page switch that widens the window: done once the window has its new width.
+Job widening(MainWindow& window, const std::string& name, int page) {
+    return {name, [&window, page] { window.tabs()->setCurrentIndex(page); },
+            [&window] { return window.width() == MainWindow::sizeForPage(2).width(); }};
+}
+
+// The real file dialog of the import, opened from the page and closed once it has shown its folder.
+Job openingFileDialog(LinksPanel& panel) {
+    struct State {
+        bool returned = false;
+        std::optional<Clock::time_point> shown;
+    };
+    auto state = std::make_shared<State>();
+    return {"import: opening the file dialog",
+            [&panel, state] {
+                *state = {};
+                QTimer::singleShot(0, &panel, [&panel, state] {
+                    panel.importIds(); // returns once the dialog is closed
+                    state->returned = true;
+                });
+            },
+            [state] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (dialog && dialog->isVisible() && dialog->windowHandle() &&
+                    dialog->windowHandle()->isExposed()) {
+                    if (!state->shown)
+                        state->shown = Clock::now();
+                    else if (Clock::now() - *state->shown > 500ms)
+                        dialog->reject();
+                }
+                return state->returned;
+            }};
+}
+
+std::string interface2Events(int count, std::size_t eventText) {
+    std::string body = "运单号：YT2200000000000  快递公司：圆通\n";
+    for (int event = 0; event < count; ++event)
+        body += "-2024-12-" + std::to_string(10 + event % 20) + " 08:00:00 事件：" +
+                std::string(eventText, 'x') + "\n时间：\n";
+    return body;
+}
+
+} // namespace
+
+int runStallJobs(const fs::path& fixture, LocalAnswerServer& server) {
+    int argc = 1;
+    char name[] = "ui_stall_probe";
+    char* argv[] = {name, nullptr};
+    // Started as the program starts its windows: its settings, Qt's Chinese texts, its skin.
+    QCoreApplication::setApplicationName(QStringLiteral("varrow-toolbox"));
+    loadServiceSettings();
+    ProbeApplication application(argc, argv);
+    installChineseTexts(application);
+    applySkin(application);
+    qr::initModule();
+    std::vector<ui::Message> messages;
+    ui::setMessageHandler([&](const ui::Message& message) { messages.push_back(message); });
+
+    MainWindow window;
+    window.show();
+    if (!runUntil(
+            [&] {
+                return window.windowHandle() && window.windowHandle()->isExposed() &&
+                       window.frameGeometry().top() < window.geometry().top();
+            },
+            10s))
+        failProbe("the main window was not shown with a frame");
+    runFor(1s);
+    clockid_t uiThreadClock{};
+    if (::pthread_getcpuclockid(::pthread_self(), &uiThreadClock) != 0)
+        failProbe("no CPU-time clock for the UI thread");
+    auto pinger =
+        WindowPinger::start(static_cast<unsigned long>(window.winId()), uiThreadClock, kPingInterval);
+    if (!pinger)
+        failProbe(pinger.error());
+    Run run(application, window, **pinger);
+
+    Clock::time_point restStart;
+    run.measure({"the window at rest (1 s)", [&] { restStart = Clock::now(); },
+                 [&] { return Clock::now() - restStart >= 1s; }});
+    run.measure(widening(window, "switching into the links page (1113 px)", 2));
+    run.showPage(0);
+    run.measure(widening(window, "switching into the channel-QR page (1113 px)", 5));
+    run.showPage(2);
+
+    auto& links = *child<LinksPanel>(window);
+    child<QRadioButton>(window, "单选框2")->setChecked(true);
+    run.measure(openingFileDialog(links));
+
+    bool imported = false;
+    QObject::connect(&links, &LinksPanel::importFinished, [&] { imported = true; });
+    auto* list = child<QAbstractItemView>(window, "超级列表框1");
+    run.measure({"import of 1,000,000 IDs: rows arriving in the list",
+                 [&] { links.importFile(fixture / "ids.txt"); },
+                 [&] { return imported && list->model()->rowCount() == kRows; }});
+
+    int step = 0;
+    QScrollBar* bar = list->verticalScrollBar();
+    run.measure({"scrolling 1,000,000 rows (60 moves)",
+                 [&] {
+                     step = 0;
+                     auto* mover = new QTimer(list);
+                     QObject::connect(mover, &QTimer::timeout, list, [&, mover] {
+                         // Far jumps as a dragged scroll bar makes them, and single steps between.
+                         bar->setValue(step % 2
+                                           ? bar->value() + bar->singleStep()
+                                           : static_cast<int>((step * 7919LL) % 60 * bar->maximum() / 59));
+                         if (++step == 60)
+                             mover->deleteLater();
+                     });
+                     mover->start(16);
+                 },
+                 [&] { return step >= 60; }});
+
+    bool exported = false;
+    QObject::connect(&links, &LinksPanel::exportFinished, [&] { exported = true; });
+    run.measure({"export of 1,000,000 rows", [&] { links.exportLinks(); }, [&] { return exported; }});
+    if (messages.empty() || !messages.back().text.startsWith(QStringLiteral("导出成功")))
+        failProbe("the export did not succeed");
+
+    run.showPage(5);
+    auto& codes = *child<ChannelQrPanel>(window);
+    bool generated = false;
+    int saves = 0;
+    QObject::connect(&codes, &ChannelQrPanel::generationFinished, [&] { generated = true; });
+    QObject::connect(&codes, &ChannelQrPanel::saveFinished, [&] {
+        if (++saves < 20)
+            QTimer::singleShot(0, &codes, [&] { child<QAbstractButton>(window, "按钮20")->click(); });
+    });
+    child<QLineEdit>(window, "编辑框41")->setText(QStringLiteral("612345678901"));
+    run.measure({"channel-QR: generating the ten codes",
+                 [&] { child<QAbstractButton>(window, "按钮19")->click(); }, [&] { return generated; }});
+    run.measure({"channel-QR: 20 saves", [&] { child<QAbstractButton>(window, "按钮20")->click(); },
+                 [&] { return saves >= 20; }});
+
+    run.showPage(1);
+    child<QRadioButton>(window, "单选框7")->setChecked(true);
+    child<QLineEdit>(window, "编辑框1")->setText(QStringLiteral("YT2200000000000"));
+    auto* result = child<QPlainTextEdit>(window, "编辑框2");
+    const auto tracking = [&](const std::string& jobName, std::string body, std::size_t piece,
+                              std::chrono::milliseconds pause) {
+        server.answerWith(std::move(body), piece, pause);
+        const std::size_t messagesBefore = messages.size();
+        run.measure({jobName,
+                     [&] {
+                         result->clear();
+                         child<QAbstractButton>(window, "按钮1")->click();
+                     },
+                     [&] { return !result->document()->isEmpty() || messages.size() > messagesBefore; }});
+    };
+    tracking("tracking: 1 MB of events at once", interface2Events(9000, 70), 1 << 20, 0ms);
+    tracking("tracking: 1 MB of events dripped (16 KB every 10 ms)", interface2Events(9000, 70), 16 << 10,
+             10ms);
+    tracking("tracking: one event of 1 MB", interface2Events(1, 1 << 20), 1 << 20, 0ms);
+    return 0;
+}
