@@ -177,9 +177,8 @@ std::expected<std::string, EndpointError> endpoint(Endpoint which) {
         return value;
     };
 
-    const std::string variable(info.variable);
-    if (const char* value = std::getenv(variable.c_str()); value && *value)
-        return checked(value, SettingSource::Environment);
+    if (auto value = environmentValue(which))
+        return checked(std::move(*value), SettingSource::Environment);
 
     const std::shared_ptr<const SettingsFile> held = currentSettingsFile();
     const SettingsFile& file = *held;
@@ -213,6 +212,23 @@ readEndpoints(std::initializer_list<std::pair<Endpoint, std::string*>> targets) 
         *target = std::move(*value);
     }
     return {};
+}
+
+std::optional<std::string> environmentValue(Endpoint which) {
+    const std::string variable(infoFor(which).variable);
+    if (const char* value = std::getenv(variable.c_str()); value && *value)
+        return value;
+    return std::nullopt;
+}
+
+std::span<const Endpoint> allEndpoints() {
+    static constexpr auto kAll = [] {
+        std::array<Endpoint, kEndpoints.size()> all{};
+        for (std::size_t i = 0; i < kEndpoints.size(); ++i)
+            all[i] = kEndpoints[i].which;
+        return all;
+    }();
+    return kAll;
 }
 
 std::string_view environmentVariable(Endpoint which) {

@@ -5,6 +5,8 @@
 #include <expected>
 #include <functional>
 #include <initializer_list>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -94,6 +96,12 @@ readEndpoints(std::initializer_list<std::pair<Endpoint, std::string*>> targets);
 /// The environment variable (and settings key) that overrides the endpoint, such as
 /// "VARROW_TAOBAO_ITEM_HOST".
 std::string_view environmentVariable(Endpoint which);
+
+/// The environment variable's value when it is set and not empty: it then overrides the settings file.
+std::optional<std::string> environmentValue(Endpoint which);
+
+/// Every endpoint, in the order of the enumeration (products, channels, AI, tracking).
+std::span<const Endpoint> allEndpoints();
 
 /// The value the program uses when nothing overrides it.
 std::string_view builtInValue(Endpoint which);

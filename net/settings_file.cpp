@@ -117,9 +117,7 @@ std::expected<SettingsValues, SettingsFileFault> parseSettingsText(std::string_v
     return values;
 }
 
-std::string
-updatedSettingsText(std::string_view text,
-                    const std::map<std::string, std::optional<std::string>, std::less<>>& changes) {
+std::string updatedSettingsText(std::string_view text, const SettingsChanges& changes) {
     std::string result;
     if (text.starts_with(kByteOrderMark)) {
         result.append(kByteOrderMark);

@@ -16,6 +16,9 @@ namespace net {
 /// The values a settings file sets, by name.
 using SettingsValues = std::map<std::string, std::string, std::less<>>;
 
+/// New values by name; nullopt removes the name.
+using SettingsChanges = std::map<std::string, std::optional<std::string>, std::less<>>;
+
 /// Why a settings file's text cannot be trusted, and the line (counted from 1) that shows it.
 struct SettingsFileFault {
     enum class Kind {
@@ -36,8 +39,6 @@ std::expected<SettingsValues, SettingsFileFault> parseSettingsText(std::string_v
 /// where the value is nullopt. A name's first line outside any section is rewritten in place and its
 /// further lines dropped; a new name goes after the last line outside any section. Every other line,
 /// comments included, stays as it was, with the text's own line ends.
-std::string
-updatedSettingsText(std::string_view text,
-                    const std::map<std::string, std::optional<std::string>, std::less<>>& changes);
+std::string updatedSettingsText(std::string_view text, const SettingsChanges& changes);
 
 } // namespace net

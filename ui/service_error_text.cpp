@@ -1,6 +1,7 @@
 #include "ui/service_error_text.h"
 
 #include "text/ascii.h"
+#include "ui/error_text.h"
 
 #include <algorithm>
 
@@ -78,6 +79,39 @@ std::string settingsFileFaultText(const net::SettingsFileFault& fault) {
     if (fault.kind == net::SettingsFileFault::Kind::NotText)
         return "它不是文本文件（" + line + "有控制字符）";
     return line + "既不是以分号开头的注释、[节名]，也不是“名称=值”";
+}
+
+std::string serviceName(net::Service service) {
+    switch (service) {
+    case net::Service::AiService:
+        return "AI服务";
+    case net::Service::TrackingSite:
+        return "快递查询接口1";
+    case net::Service::NetworkTime:
+        return "网络时间页面";
+    case net::Service::TrackingApi:
+        return "快递查询接口2";
+    }
+    return {};
+}
+
+std::string settingsSaveErrorText(const net::SettingsSaveError& error, const std::filesystem::path& file) {
+    const std::string shown = shownPath(file);
+    using Kind = net::SettingsSaveError::Kind;
+    switch (error.kind) {
+    case Kind::FileUnreadable:
+        return "设置没有保存：无法读取设置文件“" + shown +
+               "”，不知道里面写了什么，所以不覆盖它。请确认它是可以读取的普通文本文件，或删除它后再保存。";
+    case Kind::FileMalformed:
+        return "设置没有保存：设置文件“" + shown + "”的格式有误（" + settingsFileFaultText(error.fault) +
+               "），为了不覆盖您写的内容，没有改动它。请先改正或删除它。";
+    case Kind::BadValue:
+        return "设置没有保存：" + error.name +
+               " 的值含有换行、控制字符或首尾的空格，写进文件后读出来会不一样。";
+    case Kind::CannotWrite:
+        return "设置没有保存。" + fileErrorText(error.fileError, file);
+    }
+    return {};
 }
 
 std::string endpointName(net::Endpoint which) {

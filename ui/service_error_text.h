@@ -6,7 +6,10 @@
 
 #include "net/endpoints.h"
 #include "net/service_answer.h"
+#include "net/services.h"
+#include "net/settings_store.h"
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -14,6 +17,12 @@ namespace ui {
 
 /// What an endpoint is, as the user knows it ("AI服务的地址", "淘宝商品链接的主机", ...).
 std::string endpointName(net::Endpoint which);
+
+/// A service as the user knows it ("AI服务", "快递查询接口1", ...).
+std::string serviceName(net::Service service);
+
+/// Why new settings were not saved to the settings file `file`.
+std::string settingsSaveErrorText(const net::SettingsSaveError& error, const std::filesystem::path& file);
 
 /// What is wrong with a settings file's text, naming the line ("第 3 行既不是…").
 std::string settingsFileFaultText(const net::SettingsFileFault& fault);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
 
 namespace {
 
@@ -131,12 +133,44 @@ TEST(ServiceErrorText, ASettingThatCannotBeUsedNamesWhereToMendIt) {
         EXPECT_EQ(ui::endpointErrorText(c.error), c.text);
 }
 
-TEST(ServiceErrorText, EveryEndpointHasAChineseName) {
-    for (int i = 0; i <= static_cast<int>(Endpoint::TrackingApiHost); ++i) {
-        const std::string name = ui::endpointName(static_cast<Endpoint>(i));
-        EXPECT_FALSE(name.empty()) << i;
+TEST(ServiceErrorText, EveryEndpointAndServiceHasAChineseName) {
+    for (const Endpoint which : net::allEndpoints()) {
+        const std::string name = ui::endpointName(which);
+        EXPECT_FALSE(name.empty()) << static_cast<int>(which);
         EXPECT_FALSE(hasAsciiLetterOutside(name, "AI")) << name;
     }
+    for (const net::Service service : net::kServices) {
+        const std::string name = ui::serviceName(service);
+        EXPECT_FALSE(name.empty()) << static_cast<int>(service);
+        EXPECT_FALSE(hasAsciiLetterOutside(name, "AI")) << name;
+    }
+}
+
+TEST(ServiceErrorText, ASaveThatWasRefusedSaysWhyAndThatNothingChanged) {
+    using Kind = net::SettingsSaveError::Kind;
+    const std::filesystem::path file =
+        std::filesystem::path(u8"/home/店主/.config/varrow-toolbox/服务设置.ini");
+    struct Case {
+        net::SettingsSaveError error;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{.kind = Kind::FileUnreadable},
+         "设置没有保存：无法读取设置文件“/home/店主/.config/varrow-toolbox/"
+         "服务设置.ini”，不知道里面写了什么，"
+         "所以不覆盖它。请确认它是可以读取的普通文本文件，或删除它后再保存。"},
+        {{.kind = Kind::FileMalformed, .fault = {net::SettingsFileFault::Kind::BadLine, 4}},
+         "设置没有保存：设置文件“/home/店主/.config/varrow-toolbox/服务设置.ini”的格式有误（第 4 "
+         "行既不是以分号开头的注释、[节名]，也不是“名称="
+         "值”），为了不覆盖您写的内容，没有改动它。请先改正或删除它。"},
+        {{.kind = Kind::BadValue, .name = "VARROW_AI_ACCESS_TOKEN"},
+         "设置没有保存：VARROW_AI_ACCESS_TOKEN "
+         "的值含有换行、控制字符或首尾的空格，写进文件后读出来会不一样。"},
+        {{.kind = Kind::CannotWrite, .fileError = {platform::FileError::Kind::ReadOnly, EACCES}},
+         "设置没有保存。文件“/home/店主/.config/varrow-toolbox/服务设置.ini”是只读的，没有替换它。"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ui::settingsSaveErrorText(c.error, file), c.text);
 }
 
 } // namespace
