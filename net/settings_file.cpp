@@ -119,10 +119,9 @@ std::expected<SettingsValues, SettingsFileFault> parseSettingsText(std::string_v
 
 std::string updatedSettingsText(std::string_view text, const SettingsChanges& changes) {
     std::string result;
-    if (text.starts_with(kByteOrderMark)) {
-        result.append(kByteOrderMark);
+    const bool marked = text.starts_with(kByteOrderMark);
+    if (marked)
         text.remove_prefix(kByteOrderMark.size());
-    }
     const std::size_t firstFeed = text.find('\n');
     const std::string_view lineEnd =
         firstFeed != std::string_view::npos && firstFeed > 0 && text[firstFeed - 1] == '\r'
@@ -158,7 +157,9 @@ std::string updatedSettingsText(std::string_view text, const SettingsChanges& ch
     result.reserve(text.size() + inserted.size());
     for (std::size_t i = 0; i <= lines.size(); ++i) {
         if (i == insertBefore && !inserted.empty()) {
-            if (i > 0 && !result.ends_with('\n'))
+            if (result.ends_with('\r')) // a last line that ends in a lone CR: complete its CR LF
+                result.append("\n");
+            else if (i > 0 && !result.ends_with('\n'))
                 result.append(lineEnd);
             result.append(inserted);
         }
@@ -178,6 +179,9 @@ std::string updatedSettingsText(std::string_view text, const SettingsChanges& ch
         result.append(change->first).append("=").append(*change->second);
         result.append(line.whole.substr(line.content.size()));
     }
+    // The reader skips one mark: a first name that starts with one of its own keeps it behind another.
+    if (marked || result.starts_with(kByteOrderMark))
+        result.insert(0, kByteOrderMark);
     return result;
 }
 
