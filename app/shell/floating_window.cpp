@@ -1,7 +1,10 @@
 #include "app/shell/floating_window.h"
 
+#include "app/service_settings.h"
 #include "app/shell/main_window.h"
 #include "app/shell/screen_fit.h"
+#include "app/shell/service_settings_dialog.h"
+#include "ui/widgets.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -38,6 +41,7 @@ FloatingWindow::FloatingWindow(QWidget* parent)
 
     m_menu = new QMenu(QStringLiteral("菜单"), this);
     m_menu->addAction(QStringLiteral("打开主界面"), this, &FloatingWindow::openMainWindow);
+    m_menu->addAction(QStringLiteral("服务设置"), this, [this] { openServiceSettings(); });
     m_menu->addAction(QStringLiteral("关闭程序"), this, &FloatingWindow::quitRequested);
 
     setToolTip(kBalloonText);
@@ -46,6 +50,13 @@ FloatingWindow::FloatingWindow(QWidget* parent)
     placeOnScreen();
 
     m_runMainWindow = [this] { mainWindow()->exec(); };
+
+    m_settingsFile = ui::toPath(serviceSettingsPath());
+    m_previousOpener = ui::setSettingsOpener([this](QWidget* over) { openServiceSettings(over); });
+}
+
+FloatingWindow::~FloatingWindow() {
+    ui::setSettingsOpener(std::move(m_previousOpener));
 }
 
 QPoint FloatingWindow::placeFor(const QRect& screen, const QRect& available) {
@@ -71,6 +82,18 @@ MainWindow* FloatingWindow::mainWindow() {
     if (!m_mainWindow)
         m_mainWindow = new MainWindow(this);
     return m_mainWindow;
+}
+
+void FloatingWindow::openServiceSettings(QWidget* over) {
+    if (m_settingsOpen)
+        return; // one settings window at a time
+    m_settingsOpen = true;
+    ServiceSettingsDialog dialog(m_settingsFile, over ? over->window() : this);
+    // Placed before it is shown, where this window is: a dialog would centre itself on its parent,
+    // which may be this small window at the screen's edge.
+    placeForOpening(&dialog, screen(), ServiceSettingsDialog::kDesignedSize);
+    dialog.exec();
+    m_settingsOpen = false;
 }
 
 void FloatingWindow::showBalloonTip() {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "ui/setting_message.h"
+
 #include <QWidget>
 
+#include <filesystem>
 #include <functional>
 
 class MainWindow;
@@ -13,6 +16,7 @@ class FloatingWindow : public QWidget {
     Q_OBJECT
 public:
     explicit FloatingWindow(QWidget* parent = nullptr);
+    ~FloatingWindow() override;
 
     /// Hides this window and runs the main window modally; shows this window again when it closes.
     void openMainWindow();
@@ -24,6 +28,13 @@ public:
     void setMainWindowRunner(std::function<void()> runner) { m_runMainWindow = std::move(runner); }
 
     QMenu* popupMenu() const { return m_menu; }
+
+    /// Runs the 服务设置 window modally over `over` (this window when null), on this window's screen.
+    /// Messages that blame a setting open it too, while this window lives.
+    void openServiceSettings(QWidget* over = nullptr);
+
+    /// The settings file the window reads and saves (the user's, unless a test says otherwise).
+    void setServiceSettingsFile(std::filesystem::path file) { m_settingsFile = std::move(file); }
 
     /// Shows the start-up balloon tip once, beside the window.
     void showBalloonTip();
@@ -47,4 +58,7 @@ private:
     QMenu* m_menu = nullptr;
     std::function<void()> m_runMainWindow;
     MainWindow* m_mainWindow = nullptr;
+    std::filesystem::path m_settingsFile;
+    bool m_settingsOpen = false;
+    ui::SettingsOpener m_previousOpener;
 };

@@ -2,6 +2,11 @@
 // specified place and than the widest pages.
 #include "app/shell/floating_window.h"
 #include "app/shell/main_window.h"
+#include "app/shell/service_settings_dialog.h"
+#include "temporary_directory.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
 
 #include <QGuiApplication>
 #include <QPushButton>
@@ -10,6 +15,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +89,36 @@ TEST(ShellOnASmallScreen, EveryWindowAndEveryPageStaysWhollyOnTheScreen) {
         const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
         EXPECT_TRUE(screenArea().contains(onScreen)) << name;
     }
+}
+
+TEST(ShellOnASmallScreen, TheSettingsWindowOpensWholeWithItsButtonsInReach) {
+    TemporaryDirectory home;
+    FloatingWindow floating;
+    floating.setServiceSettingsFile(home.path() / std::filesystem::path(u8"服务设置.ini"));
+    floating.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&floating));
+    bool checked = false;
+    QTimer::singleShot(0, &floating, [&] {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] { return qobject_cast<ServiceSettingsDialog*>(QApplication::activeModalWidget()); }, 10000));
+        auto* dialog = qobject_cast<ServiceSettingsDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        EXPECT_TRUE(screenArea().contains(dialog->frameGeometry()))
+            << dialog->frameGeometry().width() << " x " << dialog->frameGeometry().height();
+        auto* list = dialog->findChild<QScrollArea*>(QStringLiteral("设置列表"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return list->horizontalScrollBar()->maximum() == 0; }, 5000));
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        for (const QAbstractButton* button : buttons->buttons()) {
+            const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+            EXPECT_TRUE(screenArea().contains(onScreen)) << button->text().toStdString();
+        }
+        checked = true;
+        dialog->reject();
+    });
+    floating.openServiceSettings();
+    EXPECT_TRUE(checked);
 }
 
 } // namespace

@@ -191,12 +191,13 @@ TEST(FloatingWindowTest, MenuOpensMainWindowOrQuits) {
     floating.setMainWindowRunner([&] { ++runs; });
     QSignalSpy quit(&floating, &FloatingWindow::quitRequested);
     const QList<QAction*> actions = floating.popupMenu()->actions();
-    ASSERT_EQ(actions.size(), 2);
+    ASSERT_EQ(actions.size(), 3);
     EXPECT_EQ(actions[0]->text(), QStringLiteral("打开主界面"));
-    EXPECT_EQ(actions[1]->text(), QStringLiteral("关闭程序"));
+    EXPECT_EQ(actions[1]->text(), QStringLiteral("服务设置")); // tested with its window
+    EXPECT_EQ(actions[2]->text(), QStringLiteral("关闭程序"));
     actions[0]->trigger();
     EXPECT_EQ(runs, 1);
-    actions[1]->trigger();
+    actions[2]->trigger();
     EXPECT_EQ(quit.count(), 1);
 }
 

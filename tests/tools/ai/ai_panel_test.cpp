@@ -4,6 +4,7 @@
 #include "environment_guard.h"
 #include "message_recorder.h"
 #include "mock_http_server.h"
+#include "settings_opener_recorder.h"
 #include "tidy_layout.h"
 
 #include <QAbstractButton>
@@ -76,6 +77,8 @@ protected:
         mainWindow->show();
     }
     void TearDown() override { delete mainWindow; }
+    // Whether the last message offers the settings window, over the main window.
+    bool lastOffersSettings() { return settings.opensSettingsOver(messages.last(), mainWindow); }
 
     template <class Widget> Widget* child(const char* name) const {
         Widget* widget = panel->findChild<Widget*>(QString::fromUtf8(name));
@@ -102,6 +105,7 @@ protected:
     EnvironmentGuard accessToken{"VARROW_AI_ACCESS_TOKEN", "access.token.value"};
     EnvironmentGuard refreshToken{"VARROW_AI_REFRESH_TOKEN", "refresh.token.value"};
     MessageRecorder messages;
+    SettingsOpenerRecorder settings;
     std::chrono::steady_clock::time_point now{std::chrono::hours(5)};
     QPointer<QWidget> mainWindow;
     AiPanel* panel = nullptr;
@@ -284,10 +288,11 @@ TEST_F(AiPanelTest, AFailedRequestEmptiesTheBoxAndSaysWhyInOneWarning) {
         const char* name;
         MockResponse response;
         const char* message;
+        bool blamesSetting = false; ///< offers the settings window
     };
     const Case cases[] = {
         {"Unauthorized", answer("<html><body>401 Unauthorized。</body></html>", 401),
-         "AI服务返回了错误（状态码 401）：访问令牌可能无效或已过期。"},
+         "AI服务返回了错误（状态码 401）：访问令牌可能无效或已过期。", true},
         {"ServerError", answer("<h1>Internal Server Error</h1>", 500),
          "AI服务返回了错误（状态码 500）：服务暂时出了问题，请稍后再试。"},
         {"NeverAnswers", never, "AI服务没有在规定的时间内回答，请稍后再试。"},
@@ -306,6 +311,7 @@ TEST_F(AiPanelTest, AFailedRequestEmptiesTheBoxAndSaysWhyInOneWarning) {
         EXPECT_EQ(messages.last().text, QString::fromUtf8(cases[i].message)) << cases[i].name;
         EXPECT_EQ(messages.last().caption, QStringLiteral("生成失败"));
         EXPECT_EQ(messages.last().icon, ui::MessageIcon::Warning);
+        EXPECT_EQ(lastOffersSettings(), cases[i].blamesSetting) << cases[i].name;
         EXPECT_TRUE(output(g)->toPlainText().isEmpty()) << cases[i].name;
     }
     ASSERT_TRUE(settleBackgroundJobs());
@@ -323,6 +329,7 @@ TEST_F(AiPanelTest, AnUnreachableServiceIsExplained) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.empty(); }, 10000));
     EXPECT_EQ(messages.last().text,
               QStringLiteral("无法连接AI服务：找不到它的地址，或连接被拒绝。请检查网络和设置的地址。"));
+    EXPECT_TRUE(lastOffersSettings());
     EXPECT_TRUE(output(1)->toPlainText().isEmpty());
 }
 
@@ -337,6 +344,7 @@ TEST_F(AiPanelTest, ASettingThatCannotBeUsedIsExplainedAndNothingIsSent) {
                   "AI服务的访问令牌设置得不对（环境变量 VARROW_AI_ACCESS_TOKEN）：令牌应为一串字母、数字和"
                   "符号，不能有空格、中文、引号、逗号、分号或反斜杠。"));
     EXPECT_FALSE(messages.last().text.contains(QStringLiteral("two words"))) << "a token is never shown";
+    EXPECT_TRUE(lastOffersSettings());
     EXPECT_TRUE(output(0)->toPlainText().isEmpty());
     EXPECT_TRUE(button(0)->isEnabled()) << "nothing was sent, so there is nothing to cool down from";
     ASSERT_TRUE(settleBackgroundJobs());

@@ -6,6 +6,7 @@
 #include "environment_guard.h"
 #include "message_recorder.h"
 #include "mock_http_server.h"
+#include "settings_opener_recorder.h"
 #include "tidy_layout.h"
 
 #include <QAbstractButton>
@@ -90,6 +91,7 @@ protected:
     EnvironmentGuard timeHost{"VARROW_NETWORK_TIME_HOST", time.baseUrl()};
     EnvironmentGuard apiHost{"VARROW_TRACKING_API_HOST", api.baseUrl()};
     MessageRecorder messages;
+    SettingsOpenerRecorder settings;
     QPointer<QGroupBox> box;
 };
 
@@ -278,10 +280,11 @@ TEST_F(TrackingPanelTest, AFailedRequestClearsTheResultAndSaysWhyInOneWarning) {
         std::string path;
         MockResponse response;
         const char* message;
+        bool blamesSetting = false; ///< offers the settings window
     };
     const Case cases[] = {
         {"Unauthorized", "单选框7", &api, "/wqwlapi/kd100.php", unauthorized,
-         "快递查询接口2返回了错误（状态码 401）：访问令牌可能无效或已过期。"},
+         "快递查询接口2返回了错误（状态码 401）：访问令牌可能无效或已过期。", true},
         {"CompanyServerError", "单选框6", &site, "/index-ajaxselectinfo-YT2200000000000.html", serverError,
          "快递查询接口1返回了错误（状态码 500）：服务暂时出了问题，请稍后再试。"},
         {"NeverAnswers", "单选框7", &api, "/wqwlapi/kd100.php", never,
@@ -302,6 +305,7 @@ TEST_F(TrackingPanelTest, AFailedRequestClearsTheResultAndSaysWhyInOneWarning) {
         EXPECT_EQ(messages.last().text, QString::fromUtf8(c.message)) << c.name;
         EXPECT_EQ(messages.last().caption, QStringLiteral("查询失败"));
         EXPECT_EQ(messages.last().icon, ui::MessageIcon::Warning);
+        EXPECT_EQ(settings.opensSettingsOver(messages.last(), box), c.blamesSetting) << c.name;
         EXPECT_TRUE(result().isEmpty()) << c.name << ": the previous parcel's events are gone";
         answerFromFixtures(); // the next case starts from the usual answers
     }
@@ -316,6 +320,7 @@ TEST_F(TrackingPanelTest, AnUnreachableServiceIsExplainedNotBlamedOnThePattern) 
     EXPECT_EQ(
         messages.last().text,
         QStringLiteral("无法连接快递查询接口1：找不到它的地址，或连接被拒绝。请检查网络和设置的地址。"));
+    EXPECT_TRUE(settings.opensSettingsOver(messages.last(), box));
     EXPECT_EQ(companyLine(), QStringLiteral("系统返回："));
     ASSERT_TRUE(settleBackgroundJobs());
     EXPECT_EQ(messages.messages().size(), 1u);
@@ -332,6 +337,7 @@ TEST_F(TrackingPanelTest, AnAddressThatCannotBeUsedIsExplainedAndNothingIsSent) 
               QStringLiteral(
                   "快递查询接口2的地址设置得不对（环境变量 VARROW_TRACKING_API_HOST）：应为主机名，或以 "
                   "http:// 或 https:// 开头的地址，例如 www.example.com 或 https://www.example.com:8443。"));
+    EXPECT_TRUE(settings.opensSettingsOver(messages.last(), box));
     EXPECT_TRUE(companyLine().isEmpty());
     EXPECT_TRUE(result().isEmpty());
     ASSERT_TRUE(settleBackgroundJobs());

@@ -6,6 +6,7 @@
 #include "ui/error_text.h"
 #include "ui/message_box.h"
 #include "ui/service_error_text.h"
+#include "ui/setting_message.h"
 #include "ui/widgets.h"
 
 #include <QGridLayout>
@@ -38,6 +39,7 @@ QString shownAnswer(const std::string& body) {
 using ShownAnswer = std::expected<QString, net::ServiceError>;
 
 const QString kServiceName = QStringLiteral("AI服务");
+const QString kFailureCaption = QStringLiteral("生成失败");
 
 } // namespace
 
@@ -151,7 +153,9 @@ void AiPanel::generate(GeneratorUi& generator) {
     const ui::LatestJob::Number requestNumber = generator.requests.start();
     const auto config = ai::configuredService();
     if (!config) {
-        showFailure(generator, QString::fromStdString(ui::endpointErrorText(config.error())));
+        generator.output->clear();
+        ui::showSettingMessage(messageParent(), QString::fromStdString(ui::endpointErrorText(config.error())),
+                               kFailureCaption, ui::MessageIcon::Warning);
         return;
     }
 
@@ -184,23 +188,29 @@ void AiPanel::generate(GeneratorUi& generator) {
                 showFailure(generator, ui::fromUtf8(ai::kEmptyAnswerMessage));
             else if (answer)
                 generator.output->setPlainText(*answer);
-            else
-                showFailure(generator, QString::fromStdString(
-                                           ui::serviceErrorText(kServiceName.toStdString(), answer.error())));
+            else {
+                generator.output->clear();
+                ui::showServiceFailure(messageParent(), kServiceName.toStdString(), answer.error(),
+                                       kFailureCaption, ui::MessageIcon::Warning);
+            }
         });
 }
 
 void AiPanel::showFailure(GeneratorUi& generator, const QString& reason) {
     generator.output->clear();
     if (!reason.isEmpty())
-        showMessage(reason, QStringLiteral("生成失败"));
+        showMessage(reason, kFailureCaption);
 }
 
 void AiPanel::showMessage(const QString& text, const QString& caption) {
     // Owned by the main window, the box shows above it although the main window stays on top.
     // Switching the main window's stay-on-top flag off instead would hide the window for a moment,
     // and hiding a dialog ends its modal loop: the main window would close.
-    ui::showMessage(m_mainWindow ? m_mainWindow.data() : window(), text, caption, ui::MessageIcon::Warning);
+    ui::showMessage(messageParent(), text, caption, ui::MessageIcon::Warning);
+}
+
+QWidget* AiPanel::messageParent() {
+    return m_mainWindow ? m_mainWindow.data() : window();
 }
 
 void AiPanel::coolDownStep(GeneratorUi& generator) {

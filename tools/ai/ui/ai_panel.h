@@ -52,6 +52,8 @@ private:
     /// Empties the output box and, unless `reason` is empty (a request stopped on purpose), says why.
     void showFailure(GeneratorUi& generator, const QString& reason);
     void showMessage(const QString& text, const QString& caption);
+    /// The window the panel's message boxes belong to.
+    QWidget* messageParent();
     void coolDownStep(GeneratorUi& generator);
 
     QPointer<QWidget> m_mainWindow;

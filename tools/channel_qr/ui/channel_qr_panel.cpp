@@ -6,6 +6,7 @@
 #include "ui/error_text.h"
 #include "ui/message_box.h"
 #include "ui/service_error_text.h"
+#include "ui/setting_message.h"
 #include "ui/widgets.h"
 
 #include <QByteArray>
@@ -146,8 +147,8 @@ void ChannelQrPanel::generate() {
 
     auto links = channel_qr::channelLinks(productId);
     if (!links) {
-        ui::showMessage(this, QString::fromStdString(ui::endpointErrorText(links.error())), {},
-                        ui::MessageIcon::Error);
+        ui::showSettingMessage(this, QString::fromStdString(ui::endpointErrorText(links.error())), {},
+                               ui::MessageIcon::Error);
         return;
     }
 

@@ -10,6 +10,7 @@
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
 #include "ui/service_error_text.h"
+#include "ui/setting_message.h"
 #include "ui/widgets.h"
 
 #include <QButtonGroup>
@@ -242,8 +243,8 @@ std::optional<links::LinkTemplate> LinksPanel::chosenLinks() {
     }
     auto link = links::linkTemplateFor(*marketplace);
     if (!link) {
-        ui::showMessage(this, QString::fromStdString(ui::endpointErrorText(link.error())), {},
-                        ui::MessageIcon::Error);
+        ui::showSettingMessage(this, QString::fromStdString(ui::endpointErrorText(link.error())), {},
+                               ui::MessageIcon::Error);
         return std::nullopt;
     }
     return std::move(*link);

@@ -5,6 +5,7 @@
 #include "ui/background_job.h"
 #include "ui/message_box.h"
 #include "ui/service_error_text.h"
+#include "ui/setting_message.h"
 #include "ui/widgets.h"
 
 #include <QGridLayout>
@@ -31,11 +32,7 @@ QString shownResult(const std::string& result) {
     return shown.text;
 }
 
-void showFailure(QWidget* parent, const std::string& reason) {
-    if (!reason.empty())
-        ui::showMessage(parent, QString::fromStdString(reason), QStringLiteral("查询失败"),
-                        ui::MessageIcon::Warning);
-}
+const QString kFailureCaption = QStringLiteral("查询失败");
 
 } // namespace
 
@@ -119,7 +116,8 @@ void TrackingPanel::query() {
     const auto hosts = tracking::configuredHosts(which);
     if (!hosts) {
         m_result->clear();
-        showFailure(window(), ui::endpointErrorText(hosts.error()));
+        ui::showSettingMessage(window(), QString::fromStdString(ui::endpointErrorText(hosts.error())),
+                               kFailureCaption, ui::MessageIcon::Warning);
         return;
     }
     // The company line is the first answer of every query; until it comes, it says the query runs.
@@ -166,7 +164,8 @@ void TrackingPanel::showResult(tracking::Interface which, const ShownResult& sho
     // The previous parcel's events must not stand there as if they were this one's.
     m_result->clear();
     if (const auto* failure = std::get_if<net::ServiceError>(&shown.error()))
-        showFailure(window(), ui::serviceErrorText(tracking::serviceName(which), *failure));
+        ui::showServiceFailure(window(), tracking::serviceName(which), *failure, kFailureCaption,
+                               ui::MessageIcon::Warning);
     else
         ui::showMessage(
             window(),
