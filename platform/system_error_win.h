@@ -1,7 +1,7 @@
 #pragma once
 
 // Windows' error codes as the errno values the rest of the program knows: every platform error carries
-// an errno, and the front ends word each in Chinese (ui/error_text).
+// an errno, and the front ends word each in Chinese (platform/file_messages).
 
 namespace platform {
 

@@ -1,7 +1,6 @@
 #include "ui/background_job.h"
 
 #include "platform/unfinished_writes.h"
-#include "ui/error_text.h"
 #include "ui/message_box.h"
 
 #include <QCoreApplication>
@@ -72,7 +71,7 @@ void deliverToUi(const std::shared_ptr<JobContext::State>& state, std::function<
 } // namespace detail
 
 void showJobFailure(QWidget* parent, const JobFailure& failure, const QString& task) {
-    showMessage(parent, QString::fromStdString(jobFailureText(failure, task.toStdString())), {},
+    showMessage(parent, QString::fromStdString(platform::jobFailureText(failure, task.toStdString())), {},
                 MessageIcon::Error);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/job_failure.h"
+#include "platform/job_failure.h"
 
 #include <QObject>
 #include <QPointer>
@@ -10,7 +10,6 @@
 #include <expected>
 #include <functional>
 #include <memory>
-#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -33,6 +32,8 @@ private:
     std::shared_ptr<State> m_state;
 };
 
+using platform::JobFailure;
+
 /// What a job hands to its `done`: its result, or why it has none.
 template <class Result> using JobResult = std::expected<Result, JobFailure>;
 
@@ -43,22 +44,6 @@ namespace detail {
 std::shared_ptr<JobContext::State> makeJobState(QObject* receiver);
 void startOnWorker(std::function<void()> work);
 void deliverToUi(const std::shared_ptr<JobContext::State>& state, std::function<void()> update);
-
-// Runs `job`, turning whatever it throws into a failure: nothing may leave a worker thread.
-template <class Result, class Run> JobResult<Result> runCatching(Run run) {
-    try {
-        if constexpr (std::is_void_v<Result>) {
-            run();
-            return {};
-        } else {
-            return run();
-        }
-    } catch (const std::bad_alloc&) {
-        return std::unexpected(JobFailure{JobFailure::Kind::OutOfMemory});
-    } catch (...) {
-        return std::unexpected(JobFailure{JobFailure::Kind::Unexpected});
-    }
-}
 } // namespace detail
 
 /// Runs `job(JobContext&)` on a worker thread and then `done(JobResult<Result>)` on the UI thread, but
@@ -71,7 +56,7 @@ template <class Job, class Done> void runInBackground(QObject* receiver, Job job
         JobContext context(state);
         using Result = std::invoke_result_t<Job&, JobContext&>;
         auto result =
-            std::make_shared<JobResult<Result>>(detail::runCatching<Result>([&] { return job(context); }));
+            std::make_shared<JobResult<Result>>(platform::runCatching([&] { return job(context); }));
         detail::deliverToUi(state, [done = std::move(done), result]() mutable { done(std::move(*result)); });
     });
 }

@@ -1,7 +1,7 @@
 #include "ui/service_error_text.h"
 
 #include "text/ascii.h"
-#include "ui/error_text.h"
+#include "platform/file_messages.h"
 
 #include <algorithm>
 
@@ -96,7 +96,7 @@ std::string serviceName(net::Service service) {
 }
 
 std::string settingsSaveErrorText(const net::SettingsSaveError& error, const std::filesystem::path& file) {
-    const std::string shown = shownPath(file);
+    const std::string shown = platform::shownPath(file);
     using Kind = net::SettingsSaveError::Kind;
     switch (error.kind) {
     case Kind::FileUnreadable:

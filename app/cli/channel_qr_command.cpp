@@ -1,17 +1,19 @@
 #include "app/cli/command_line.h"
 #include "app/cli/progress.h"
-#include "platform/utf8_path.h"
-#include "tools/channel_qr/channel_pictures.h"
-#include "tools/links/id_import.h"
-#include "ui/error_text.h"
-#include "ui/service_error_text.h"
-
+#include "platform/file_messages.h"
 #include "platform/folder_replacement.h"
+#include "platform/job_failure.h"
+#include "platform/utf8_path.h"
+#include "qr/qr_messages.h"
+#include "tools/channel_qr/channel_pictures.h"
+#include "tools/channel_qr/channel_qr_messages.h"
+#include "tools/links/id_import.h"
+#include "tools/links/link_messages.h"
+#include "ui/service_error_text.h"
 
 #include <algorithm>
 #include <atomic>
 #include <mutex>
-#include <new>
 #include <ostream>
 #include <system_error>
 #include <thread>
@@ -45,27 +47,19 @@ std::string saveProduct(const std::string& id, const std::filesystem::path& outp
         const qr::ErrorReport& report = *pictures.error().report;
         const channel_qr::ChannelLink& link = (*links)[pictures.error().channel];
         return "商品 " + id + "：" +
-               reportOnOneLine(report, ui::qrTooLongExplanation(report, "链接", link.link, link.level));
+               reportOnOneLine(report, qr::tooLongExplanation(report, "链接", link.link, link.level));
     }
     const auto saved = channel_qr::savePicturesInto(
         oneProduct ? output : output / platform::pathFromUtf8(id), *pictures, {},
         oneProduct ? channel_qr::Leftovers::Sweep : channel_qr::Leftovers::AlreadySwept);
-    return saved ? std::string() : ui::pictureSaveErrorText(saved.error());
+    return saved ? std::string() : channel_qr::pictureSaveErrorText(saved.error());
 }
 
 // saveProduct, with whatever it throws (a failed allocation, say) as that product's failure: nothing may
 // leave a worker thread, and the other products go on.
 std::string saveProductCatching(const std::string& id, const std::filesystem::path& output, bool oneProduct) {
-    const auto failed = [&](ui::JobFailure::Kind kind) {
-        return ui::jobFailureText({kind}, "商品 " + id + " 的渠道二维码");
-    };
-    try {
-        return saveProduct(id, output, oneProduct);
-    } catch (const std::bad_alloc&) {
-        return failed(ui::JobFailure::Kind::OutOfMemory);
-    } catch (...) {
-        return failed(ui::JobFailure::Kind::Unexpected);
-    }
+    const auto saved = platform::runCatching([&] { return saveProduct(id, output, oneProduct); });
+    return saved ? *saved : platform::jobFailureText(saved.error(), "商品 " + id + " 的渠道二维码");
 }
 
 } // namespace
@@ -82,7 +76,8 @@ int runChannelQr(const std::vector<std::string>& arguments, Console& console) {
         const auto imported = links::importIdFile(platform::pathFromUtf8(*input));
         if (!imported) {
             reportError(console, kCommand,
-                        ui::importErrorText(imported.error(), ui::shownPath(platform::pathFromUtf8(*input))));
+                        links::importErrorText(imported.error(),
+                                               platform::shownPath(platform::pathFromUtf8(*input))));
             return kFailure;
         }
         imported->forEach([&](std::string_view id) { ids.push_back(channel_qr::productIdFrom(id)); });

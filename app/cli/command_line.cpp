@@ -1,11 +1,11 @@
 #include "app/cli/command_line.h"
 
+#include "platform/file_messages.h"
+#include "platform/job_failure.h"
 #include "platform/run_directory.h"
 #include "platform/utf8_path.h"
 #include "text/one_line.h"
-#include "ui/error_text.h"
 
-#include <new>
 #include <ostream>
 
 namespace cli {
@@ -50,14 +50,14 @@ std::expected<std::filesystem::path, int> chosenOutput(const ParsedOptions& opti
         return platform::pathFromUtf8(*named);
     const auto directory = platform::runDirectory();
     if (!directory) {
-        reportError(console, command, ui::runDirectoryErrorText(directory.error()));
+        reportError(console, command, platform::runDirectoryErrorText(directory.error()));
         return std::unexpected(kFailure);
     }
     return *directory / platform::pathFromUtf8(defaultName);
 }
 
 void reportSaved(Console& console, const std::filesystem::path& path) {
-    console.out << "已保存到 " << ui::shownPath(path) << '\n';
+    console.out << "已保存到 " << platform::shownPath(path) << '\n';
 }
 
 std::expected<ParsedOptions, int> parseCommand(const std::vector<std::string>& arguments,
@@ -80,7 +80,7 @@ namespace {
 
 int runCommand(const std::vector<std::string>& words, Console& console) {
     if (words.empty() || words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
-        console.out << kUsage << "现在的运行目录：" << ui::shownPath(platform::runDirectoryLocation())
+        console.out << kUsage << "现在的运行目录：" << platform::shownPath(platform::runDirectoryLocation())
                     << '\n';
         return kSuccess;
     }
@@ -88,23 +88,22 @@ int runCommand(const std::vector<std::string>& words, Console& console) {
         console.out << "varrow-toolbox " << kVersion << '\n';
         return kSuccess;
     }
+    using Command = int (*)(const std::vector<std::string>&, Console&);
+    const Command command = words[0] == "qr"           ? runQr
+                            : words[0] == "channel-qr" ? runChannelQr
+                            : words[0] == "links"      ? runLinks
+                                                       : nullptr;
+    if (!command) {
+        reportError(console, "", "未知子命令 " + words[0] + "（varrow-toolbox --help 查看用法）");
+        return kUsageError;
+    }
     const std::vector<std::string> arguments(words.begin() + 1, words.end());
-    try {
-        if (words[0] == "qr")
-            return runQr(arguments, console);
-        if (words[0] == "channel-qr")
-            return runChannelQr(arguments, console);
-        if (words[0] == "links")
-            return runLinks(arguments, console);
-    } catch (const std::bad_alloc&) {
-        reportError(console, words[0], ui::jobFailureText({ui::JobFailure::Kind::OutOfMemory}, "这次操作"));
-        return kFailure;
-    } catch (...) {
-        reportError(console, words[0], ui::jobFailureText({ui::JobFailure::Kind::Unexpected}, "这次操作"));
+    const auto ran = platform::runCatching([&] { return command(arguments, console); });
+    if (!ran) {
+        reportError(console, words[0], platform::jobFailureText(ran.error(), "这次操作"));
         return kFailure;
     }
-    reportError(console, "", "未知子命令 " + words[0] + "（varrow-toolbox --help 查看用法）");
-    return kUsageError;
+    return *ran;
 }
 
 } // namespace

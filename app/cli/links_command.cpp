@@ -1,10 +1,11 @@
 #include "app/cli/command_line.h"
 #include "app/cli/progress.h"
+#include "platform/file_messages.h"
 #include "platform/utf8_path.h"
 #include "tools/links/id_import.h"
+#include "tools/links/link_messages.h"
 #include "tools/links/link_workbook.h"
 #include "tools/links/marketplace.h"
-#include "ui/error_text.h"
 #include "ui/service_error_text.h"
 
 #include <ostream>
@@ -71,13 +72,14 @@ int runLinks(const std::vector<std::string>& arguments, Console& console) {
         observer.progress = [&](std::uint64_t done, std::uint64_t total) { progress.update(done, total); };
         auto imported = links::importIdFile(idFile, observer);
         if (!imported) {
-            reportError(console, kCommand, ui::importErrorText(imported.error(), ui::shownPath(idFile)));
+            reportError(console, kCommand,
+                        links::importErrorText(imported.error(), platform::shownPath(idFile)));
             return kFailure;
         }
         rows.ids = std::move(*imported);
     }
     if (rows.empty()) {
-        reportError(console, kCommand, "没有内容：文件 " + ui::shownPath(idFile) + " 中没有商品ID");
+        reportError(console, kCommand, "没有内容：文件 " + platform::shownPath(idFile) + " 中没有商品ID");
         return kFailure;
     }
     const auto chosen = chosenOutput(*options, links::kWorkbookFileName, kCommand, console);
@@ -88,7 +90,7 @@ int runLinks(const std::vector<std::string>& arguments, Console& console) {
     links::TaskObserver observer;
     observer.progress = [&](std::uint64_t done, std::uint64_t total) { progress.update(done, total); };
     if (const auto written = links::writeLinkWorkbook(output, rows, observer); !written) {
-        reportError(console, kCommand, ui::exportErrorText(written.error(), output));
+        reportError(console, kCommand, links::exportErrorText(written.error(), output));
         return kFailure;
     }
     reportSaved(console, output);

@@ -1,7 +1,8 @@
 #include "app/cli/command_line.h"
+#include "platform/file_messages.h"
 #include "platform/files.h"
+#include "qr/qr_messages.h"
 #include "qr/qr_module.h"
-#include "ui/error_text.h"
 
 #include <charconv>
 #include <ostream>
@@ -80,8 +81,8 @@ int runQr(const std::vector<std::string>& arguments, Console& console) {
     if (!image) {
         reportError(
             console, kCommand,
-            reportOnOneLine(*image.error, ui::qrTooLongExplanation(*image.error, "文字",
-                                                                   options->positional.front(), level)));
+            reportOnOneLine(*image.error, qr::tooLongExplanation(*image.error, "文字",
+                                                                 options->positional.front(), level)));
         return kFailure;
     }
     const auto output = chosenOutput(*options, kDefaultFileName, kCommand, console);
@@ -89,7 +90,7 @@ int runQr(const std::vector<std::string>& arguments, Console& console) {
         return output.error();
     const std::string_view bytes(reinterpret_cast<const char*>(image.bmp.data()), image.bmp.size());
     if (const auto written = platform::writeFileAtomically(*output, bytes); !written) {
-        reportError(console, kCommand, ui::fileErrorText(written.error(), *output));
+        reportError(console, kCommand, platform::fileErrorText(written.error(), *output));
         return kFailure;
     }
     reportSaved(console, *output);

@@ -2,8 +2,8 @@
 
 #include "app/shell/service_check.h"
 #include "net/settings_store.h"
+#include "platform/job_failure.h"
 #include "ui/background_job.h"
-#include "ui/error_text.h"
 #include "ui/message_box.h"
 #include "ui/service_error_text.h"
 #include "ui/widgets.h"
@@ -315,7 +315,7 @@ void ServiceSettingsDialog::runCheck(Check& check) {
                 return;
             if (!finished)
                 check.result->setText(QString::fromStdString(
-                    ui::jobFailureText(finished.error(), "测试" + ui::serviceName(check.service))));
+                    platform::jobFailureText(finished.error(), "测试" + ui::serviceName(check.service))));
             else if (*finished)
                 check.result->setText(checkedText(check.service, **finished));
             else

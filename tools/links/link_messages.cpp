@@ -1,8 +1,67 @@
 #include "tools/links/link_messages.h"
 
+#include "platform/file_messages.h"
 #include "tools/links/share_link.h"
 
 namespace links {
+namespace {
+
+using platform::withReason;
+
+std::string folderOf(const std::filesystem::path& file) {
+    return file.parent_path().empty() ? "." : platform::shownPath(file.parent_path());
+}
+
+} // namespace
+
+std::string importErrorText(const ImportError& error, const std::string& shownFile) {
+    switch (error.failure) {
+    case ImportFailure::CannotOpen:
+        return withReason("无法打开文件“" + shownFile + "”", error.systemError);
+    case ImportFailure::CannotRead:
+        return withReason("读取文件“" + shownFile + "”时出错", error.systemError);
+    case ImportFailure::NotAFile:
+        return "无法导入：" + platform::notAFileText(shownFile, error.systemError);
+    case ImportFailure::LineTooLong:
+        return "文件“" + shownFile + "”的第" + std::to_string(error.row) + "行超过了" +
+               std::to_string(kMaxIdCharacters) + "个字符，一个单元格放不下，不像商品ID列表。";
+    case ImportFailure::OutOfMemory:
+        return "内存不足，无法导入文件“" + shownFile + "”。";
+    case ImportFailure::NotText:
+        return notTextFileText(shownFile, error.row);
+    case ImportFailure::TooLarge:
+        return "文件“" + shownFile + "”太大，不像商品ID列表：最多可导入" + std::to_string(kMaxIdRows) +
+               "行、" + std::to_string(kMaxIdTextBytes >> 20) + "MB文本。";
+    case ImportFailure::Cancelled:
+        break;
+    }
+    return {};
+}
+
+std::string exportErrorText(const ExportError& error, const std::filesystem::path& target) {
+    const std::string file = platform::shownPath(target);
+    switch (error.failure) {
+    case ExportFailure::TooManyRows:
+        return "导出失败：列表共有" + std::to_string(error.row) + "行，超过了工作表的上限" +
+               std::to_string(kMaxWorkbookRows) + "行（另有一行标题）。";
+    case ExportFailure::NotAFile:
+        return "导出失败：" + platform::notAFileText(file, error.systemError);
+    case ExportFailure::CannotCreate:
+        return withReason("导出失败：无法在文件夹“" + folderOf(target) + "”中创建文件", error.systemError);
+    case ExportFailure::CellTooLong:
+        return "导出失败：第" + std::to_string(error.row) + "行的内容超过了单元格的上限" +
+               std::to_string(kMaxIdCharacters) + "个字符。";
+    case ExportFailure::WriteFailed:
+        return withReason("导出失败：写入工作簿“" + file + "”时出错", error.systemError);
+    case ExportFailure::CannotReplace:
+        return withReason("导出失败：无法替换文件“" + file + "”", error.systemError);
+    case ExportFailure::ReadOnly:
+        return "导出失败：文件“" + file + "”是只读的，没有替换它。";
+    case ExportFailure::Cancelled:
+        break;
+    }
+    return {};
+}
 
 std::string notTextFileText(const std::string& shownFile, std::size_t row) {
     return "文件“" + shownFile + "”不是文本文件（第" + std::to_string(row) +

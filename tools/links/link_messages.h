@@ -1,14 +1,23 @@
 #pragma once
 
 // What the links page and the command line say about imports, exports and share links, in the user's
-// words (UTF-8). Names of files come in as the user reads them (ui::shownPath or the like).
+// words (UTF-8). Names of files come in as the user reads them (platform::shownPath).
 
+#include "tools/links/id_import.h"
+#include "tools/links/link_workbook.h"
 #include "tools/links/marketplace.h"
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 
 namespace links {
+
+/// A failed import of the file the user reads as `shownFile` (empty for a cancelled one).
+std::string importErrorText(const ImportError& error, const std::string& shownFile);
+
+/// A failed export to `target` (empty for a cancelled one).
+std::string exportErrorText(const ExportError& error, const std::filesystem::path& target);
 
 /// A file refused because line `row` holds a control byte: a binary file, not a list of IDs.
 std::string notTextFileText(const std::string& shownFile, std::size_t row);

@@ -4,9 +4,9 @@
 #include "environment_guard.h"
 #include "message_recorder.h"
 #include "platform/files.h"
+#include "platform/job_failure.h"
 #include "qr/capacity.h"
 #include "temporary_run_directory.h"
-#include "ui/error_text.h"
 #include "zbar_decoder.h"
 
 #include <QFile>
@@ -554,7 +554,7 @@ TEST_F(ChannelQrPanelTest, AWorkerRunningOutOfMemoryIsReportedAndTheToolGoesOn) 
     ASSERT_EQ(m_messages.messages().size(), 1u);
     EXPECT_EQ(m_messages.last().icon, ui::MessageIcon::Error);
     EXPECT_EQ(m_messages.last().text.toStdString(),
-              ui::jobFailureText({ui::JobFailure::Kind::OutOfMemory}, "生成渠道二维码"));
+              platform::jobFailureText({platform::JobFailure::Kind::OutOfMemory}, "生成渠道二维码"));
     generateFor(QStringLiteral("1001"));
     EXPECT_EQ(decodedBoxes(), linksOf("1001"));
 }

@@ -4,12 +4,12 @@
 #include "environment_guard.h"
 #include "message_recorder.h"
 #include "net/endpoints.h"
+#include "platform/file_messages.h"
 #include "temporary_run_directory.h"
 #include "tidy_layout.h"
 #include "tools/links/id_import.h"
 #include "tools/links/link_messages.h"
 #include "tools/links/link_workbook.h"
-#include "ui/error_text.h"
 #include "ui/widgets.h"
 #include "xlsx_reader.h"
 
@@ -89,7 +89,7 @@ protected:
 
     // The specified confirmation, and the whole workbook on a line of its own.
     QString exportedMessage() const {
-        return text("导出成功！\n") + QString::fromStdString(ui::shownPath(workbookPath()));
+        return text("导出成功！\n") + QString::fromStdString(platform::shownPath(workbookPath()));
     }
 
     // Drags `files` over the list and drops them there, as a file manager does; whether the list took
@@ -278,8 +278,8 @@ TEST_F(LinksPanelTest, AnEmptyOrBinaryFileIsNamedAndKeepsTheList) {
     importFile(m_files.write("ids.txt", "1\r\n"));
     const auto empty = m_files.write("empty.txt", "");
     const auto picture = m_files.write("picture.txt", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
-    const QString expected[]{QString::fromStdString(links::emptyIdFileText(ui::shownPath(empty))),
-                             QString::fromStdString(links::notTextFileText(ui::shownPath(picture), 2))};
+    const QString expected[]{QString::fromStdString(links::emptyIdFileText(platform::shownPath(empty))),
+                             QString::fromStdString(links::notTextFileText(platform::shownPath(picture), 2))};
     int index = 0;
     for (const auto& path : {empty, picture}) {
         m_messages.clear();
@@ -491,7 +491,8 @@ TEST_F(LinksPanelTest, ALineLongerThanACellIsRefusedWithTheCommandLinesMessage) 
     ASSERT_EQ(m_messages.messages().size(), 1u);
     EXPECT_EQ(m_messages.last().icon, ui::MessageIcon::Error);
     const links::ImportError expected{links::ImportFailure::LineTooLong, 0, 2};
-    EXPECT_EQ(m_messages.last().text, QString::fromStdString(ui::importErrorText(expected, path.string())));
+    EXPECT_EQ(m_messages.last().text,
+              QString::fromStdString(links::importErrorText(expected, path.string())));
     EXPECT_EQ(m_model->rowCount(), 2);
 }
 

@@ -1,9 +1,9 @@
 #include "tools/ai/ui/ai_panel.h"
 
+#include "platform/job_failure.h"
 #include "tools/ai/ai_messages.h"
 #include "tools/ai/completion_client.h"
 #include "ui/background_job.h"
-#include "ui/error_text.h"
 #include "ui/message_box.h"
 #include "ui/service_error_text.h"
 #include "ui/setting_message.h"
@@ -180,7 +180,7 @@ void AiPanel::generate(GeneratorUi& generator) {
                 return;
             if (!finished) {
                 showFailure(generator,
-                            QString::fromStdString(ui::jobFailureText(finished.error(), "生成文案")));
+                            QString::fromStdString(platform::jobFailureText(finished.error(), "生成文案")));
                 return;
             }
             const ShownAnswer& answer = *finished;

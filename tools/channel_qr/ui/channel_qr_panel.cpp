@@ -1,9 +1,11 @@
 #include "tools/channel_qr/ui/channel_qr_panel.h"
 
+#include "platform/file_messages.h"
 #include "platform/run_directory.h"
+#include "qr/qr_messages.h"
+#include "tools/channel_qr/channel_qr_messages.h"
 #include "tools/channel_qr/ui/square_tiles_layout.h"
 #include "ui/background_job.h"
-#include "ui/error_text.h"
 #include "ui/message_box.h"
 #include "ui/service_error_text.h"
 #include "ui/setting_message.h"
@@ -201,8 +203,7 @@ void ChannelQrPanel::generate() {
                 const qr::ErrorReport& report = *outcome.error->report;
                 const channel_qr::ChannelLink& link = channels[outcome.error->channel];
                 std::string text = qr::describe(report);
-                if (const std::string reason =
-                        ui::qrTooLongExplanation(report, "链接", link.link, link.level);
+                if (const std::string reason = qr::tooLongExplanation(report, "链接", link.link, link.level);
                     !reason.empty())
                     text += "\n\n" + reason;
                 ui::showMessage(this, fromUtf8(text), fromUtf8(qr::kErrorTitle), ui::MessageIcon::Error);
@@ -228,7 +229,7 @@ void ChannelQrPanel::save() {
         return;
     const auto directory = platform::runDirectory();
     if (!directory) {
-        ui::showMessage(this, fromUtf8(ui::runDirectoryErrorText(directory.error())),
+        ui::showMessage(this, fromUtf8(platform::runDirectoryErrorText(directory.error())),
                         QStringLiteral("保存失败"), ui::MessageIcon::Error);
         return;
     }
@@ -256,15 +257,15 @@ void ChannelQrPanel::save() {
                 if (saved.error().kind != channel_qr::SaveError::Kind::Stopped)
                     ui::showMessage(this,
                                     QStringLiteral("二维码没有保存成功。\n%1")
-                                        .arg(fromUtf8(ui::pictureSaveErrorText(saved.error()))),
+                                        .arg(fromUtf8(channel_qr::pictureSaveErrorText(saved.error()))),
                                     QStringLiteral("保存失败"), ui::MessageIcon::Error);
                 return;
             }
             // The folder on a line of its own, so the user finds the pictures.
-            ui::showMessage(
-                this,
-                QStringLiteral("二维码已经成功保存到程序运行目录\n%1").arg(fromUtf8(ui::shownPath(*saved))),
-                QStringLiteral("渠道码已经保存成功！"));
+            ui::showMessage(this,
+                            QStringLiteral("二维码已经成功保存到程序运行目录\n%1")
+                                .arg(fromUtf8(platform::shownPath(*saved))),
+                            QStringLiteral("渠道码已经保存成功！"));
         });
 }
 

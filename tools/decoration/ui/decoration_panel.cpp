@@ -1,5 +1,6 @@
 #include "tools/decoration/ui/decoration_panel.h"
 
+#include "platform/file_messages.h"
 #include "platform/run_directory.h"
 #include "platform/window_input.h"
 #include "text/one_line.h"
@@ -8,7 +9,6 @@
 #include "tools/decoration/step_script.h"
 #include "tools/decoration/target_window.h"
 #include "ui/background_job.h"
-#include "ui/error_text.h"
 #include "ui/message_box.h"
 #include "ui/widgets.h"
 
@@ -130,7 +130,7 @@ QString scriptProblem(const decoration::ScriptError& error, const QString& file)
         return QStringLiteral("无法读取步骤文件：%1\n文件太大，不像步骤文件。").arg(file);
     case decoration::ScriptError::Kind::Unreadable:
         return QStringLiteral("无法读取步骤文件：%1\n%2")
-            .arg(file, fromUtf8(ui::withReason("读取时出错", error.systemError)));
+            .arg(file, fromUtf8(platform::withReason("读取时出错", error.systemError)));
     }
     return {};
 }
@@ -308,7 +308,7 @@ void DecorationPanel::start() {
     }
     const auto directory = platform::runDirectory();
     if (!directory) {
-        ui::showMessage(this, fromUtf8(ui::runDirectoryErrorText(directory.error())),
+        ui::showMessage(this, fromUtf8(platform::runDirectoryErrorText(directory.error())),
                         QStringLiteral("步骤文件有误"), ui::MessageIcon::Error);
         return;
     }
@@ -318,7 +318,7 @@ void DecorationPanel::start() {
     if (!loaded) {
         const bool unreadable = loaded.error().kind != decoration::ScriptError::Kind::Syntax &&
                                 loaded.error().kind != decoration::ScriptError::Kind::Empty;
-        ui::showMessage(this, scriptProblem(loaded.error(), fromUtf8(ui::shownPath(scriptPath))),
+        ui::showMessage(this, scriptProblem(loaded.error(), fromUtf8(platform::shownPath(scriptPath))),
                         QStringLiteral("步骤文件有误"),
                         unreadable ? ui::MessageIcon::Error : ui::MessageIcon::Warning);
         return;
@@ -329,7 +329,7 @@ void DecorationPanel::start() {
                         QStringLiteral("默认步骤文件没有写出：\n%1\n\n"
                                        "本次按内置的默认步骤运行。要按自己的页面修改步骤，"
                                        "请让程序运行目录可以写入。")
-                            .arg(fromUtf8(ui::fileErrorText(*loaded->defaultNotWritten, scriptPath))),
+                            .arg(fromUtf8(platform::fileErrorText(*loaded->defaultNotWritten, scriptPath))),
                         QStringLiteral("步骤文件没有写出"), ui::MessageIcon::Warning);
 
     m_running = true;

@@ -1,12 +1,12 @@
 #include "tools/links/ui/links_panel.h"
 
+#include "platform/file_messages.h"
 #include "platform/run_directory.h"
 #include "tools/links/id_import.h"
 #include "tools/links/link_messages.h"
 #include "tools/links/link_workbook.h"
 #include "tools/links/ui/link_list_model.h"
 #include "ui/background_job.h"
-#include "ui/error_text.h"
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
 #include "ui/service_error_text.h"
@@ -275,7 +275,7 @@ void LinksPanel::startImport(const std::filesystem::path& path, links::LinkTempl
     m_importDelivering = false;
     showProgress(QStringLiteral("正在导入 %p%"), 0);
 
-    const std::string shownPath = ui::shownPath(path);
+    const std::string shownPath = platform::shownPath(path);
     ui::runInBackground(
         this,
         [this, path, link, token, overtaken = m_imports.overtaken(token)](ui::JobContext& context) {
@@ -321,8 +321,9 @@ void LinksPanel::startImport(const std::filesystem::path& path, links::LinkTempl
                     ui::showMessage(this, fromUtf8(links::emptyIdFileText(shownPath)), {},
                                     ui::MessageIcon::Warning);
             } else if (result.error().failure != links::ImportFailure::Cancelled) {
-                ui::showMessage(this, QString::fromStdString(ui::importErrorText(result.error(), shownPath)),
-                                {}, ui::MessageIcon::Error);
+                ui::showMessage(this,
+                                QString::fromStdString(links::importErrorText(result.error(), shownPath)), {},
+                                ui::MessageIcon::Error);
             }
             m_importDelivering = false;
             Q_EMIT importFinished();
@@ -360,7 +361,7 @@ void LinksPanel::exportLinks() {
     }
     const auto directory = platform::runDirectory();
     if (!directory) {
-        ui::showMessage(this, ui::fromUtf8(ui::runDirectoryErrorText(directory.error())), {},
+        ui::showMessage(this, ui::fromUtf8(platform::runDirectoryErrorText(directory.error())), {},
                         ui::MessageIcon::Error);
         return;
     }
@@ -391,8 +392,8 @@ void LinksPanel::exportLinks() {
             if (result)
                 showExported(target);
             else if (result.error().failure != links::ExportFailure::Cancelled)
-                ui::showMessage(this, QString::fromStdString(ui::exportErrorText(result.error(), target)), {},
-                                ui::MessageIcon::Error);
+                ui::showMessage(this, QString::fromStdString(links::exportErrorText(result.error(), target)),
+                                {}, ui::MessageIcon::Error);
             Q_EMIT exportFinished();
         });
 }
@@ -400,10 +401,10 @@ void LinksPanel::exportLinks() {
 void LinksPanel::showExported(const std::filesystem::path& workbook) {
     // The whole file on a line of its own, and a way to its folder.
     ui::showMessageWithAction(
-        this, fromUtf8(links::exportedText(ui::shownPath(workbook))), {}, ui::MessageIcon::Information,
+        this, fromUtf8(links::exportedText(platform::shownPath(workbook))), {}, ui::MessageIcon::Information,
         fromUtf8(links::openFolderActionText()), [this, folder = workbook.parent_path()] {
             if (!m_openFolder(folder))
-                ui::showMessage(this, fromUtf8(links::folderNotOpenedText(ui::shownPath(folder))), {},
+                ui::showMessage(this, fromUtf8(links::folderNotOpenedText(platform::shownPath(folder))), {},
                                 ui::MessageIcon::Warning);
         });
 }
