@@ -1,6 +1,6 @@
 #include "ui/setting_message.h"
 
-#include "ui/service_error_text.h"
+#include "net/service_messages.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -36,10 +36,10 @@ void showSettingMessage(QWidget* parent, const QString& text, const QString& cap
 
 void showServiceFailure(QWidget* parent, std::string_view service, const net::ServiceError& error,
                         const QString& caption, MessageIcon icon) {
-    const QString text = QString::fromStdString(serviceErrorText(service, error));
+    const QString text = QString::fromStdString(net::serviceErrorText(service, error));
     if (text.isEmpty())
         return;
-    if (blamesSetting(error))
+    if (net::blamesSetting(error))
         showSettingMessage(parent, text, caption, icon);
     else
         showMessage(parent, text, caption, icon);

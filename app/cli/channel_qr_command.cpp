@@ -1,5 +1,6 @@
 #include "app/cli/command_line.h"
 #include "app/cli/progress.h"
+#include "net/service_messages.h"
 #include "platform/file_messages.h"
 #include "platform/folder_replacement.h"
 #include "platform/job_failure.h"
@@ -9,7 +10,6 @@
 #include "tools/channel_qr/channel_qr_messages.h"
 #include "tools/links/id_import.h"
 #include "tools/links/link_messages.h"
-#include "ui/service_error_text.h"
 
 #include <algorithm>
 #include <atomic>
@@ -41,7 +41,7 @@ const std::vector<OptionSpec> kOptions{{'o', "output", true}, {'i', "input", tru
 std::string saveProduct(const std::string& id, const std::filesystem::path& output, bool oneProduct) {
     const auto links = channel_qr::channelLinks(id);
     if (!links)
-        return ui::endpointErrorText(links.error());
+        return net::endpointErrorText(links.error());
     const auto pictures = channel_qr::generatePictures(*links);
     if (!pictures) {
         const qr::ErrorReport& report = *pictures.error().report;
@@ -112,7 +112,7 @@ int runChannelQr(const std::vector<std::string>& arguments, Console& console) {
     // The channel hosts are the same for every product: a setting that cannot be used stops the run at
     // once, rather than failing each product with the same words.
     if (const auto links = channel_qr::channelLinks(ids.front()); !links) {
-        reportError(console, kCommand, ui::endpointErrorText(links.error()));
+        reportError(console, kCommand, net::endpointErrorText(links.error()));
         return kFailure;
     }
     ProgressLine progress(console.err, console.showProgress, "生成渠道二维码");

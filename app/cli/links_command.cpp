@@ -1,12 +1,12 @@
 #include "app/cli/command_line.h"
 #include "app/cli/progress.h"
+#include "net/service_messages.h"
 #include "platform/file_messages.h"
 #include "platform/utf8_path.h"
 #include "tools/links/id_import.h"
 #include "tools/links/link_messages.h"
 #include "tools/links/link_workbook.h"
 #include "tools/links/marketplace.h"
-#include "ui/service_error_text.h"
 
 #include <ostream>
 
@@ -62,7 +62,7 @@ int runLinks(const std::vector<std::string>& arguments, Console& console) {
     links::LinkRows rows;
     auto link = links::linkTemplateFor(*marketplace); // the command offers only marketplaces with links
     if (!link) {
-        reportError(console, kCommand, ui::endpointErrorText(link.error()));
+        reportError(console, kCommand, net::endpointErrorText(link.error()));
         return kFailure;
     }
     rows.link = std::move(*link);

@@ -1,11 +1,11 @@
 #include "app/shell/service_settings_dialog.h"
 
 #include "app/shell/service_check.h"
+#include "net/service_messages.h"
 #include "net/settings_store.h"
 #include "platform/job_failure.h"
 #include "ui/background_job.h"
 #include "ui/message_box.h"
-#include "ui/service_error_text.h"
 #include "ui/widgets.h"
 
 #include <QCheckBox>
@@ -44,14 +44,14 @@ QString fileProblemText(const net::SettingsFile& file) {
                                                "这里也不能保存（以免覆盖您写的内容）。");
     if (file.state == net::SettingsFile::State::Malformed)
         return QStringLiteral("设置文件“%1”的格式有误：%2。")
-                   .arg(path, QString::fromStdString(ui::settingsFileFaultText(file.fault))) +
+                   .arg(path, QString::fromStdString(net::settingsFileFaultText(file.fault))) +
                consequence;
     return QStringLiteral("无法读取设置文件“%1”（它不是可以读取的普通文本文件，或超过 1 MB）。").arg(path) +
            consequence;
 }
 
 QString checkedText(net::Service service, const CheckAnswer& answer) {
-    const QString name = QString::fromStdString(ui::serviceName(service));
+    const QString name = QString::fromStdString(net::serviceName(service));
     const QString accepted =
         service == net::Service::AiService ? QStringLiteral("地址和令牌可用") : QStringLiteral("地址可用");
     if (!answer.complete)
@@ -75,8 +75,8 @@ ServiceSettingsDialog::ServiceSettingsDialog(std::filesystem::path settingsFile,
     auto* list = new QWidget;
     auto* groups = new QVBoxLayout(list);
     for (const net::Service service : net::kServices)
-        groups->addWidget(
-            buildGroup(QString::fromStdString(ui::serviceName(service)), net::endpointsOf(service), service));
+        groups->addWidget(buildGroup(QString::fromStdString(net::serviceName(service)),
+                                     net::endpointsOf(service), service));
     std::vector<net::Endpoint> linkHosts;
     std::ranges::copy_if(net::allEndpoints(), std::back_inserter(linkHosts),
                          [](net::Endpoint which) { return !net::serviceUsing(which); });
@@ -156,7 +156,7 @@ QWidget* ServiceSettingsDialog::buildGroup(const QString& title, std::span<const
         return group;
 
     Check& check = m_checks.emplace_back(Check{.service = *service});
-    const QString name = QString::fromStdString(ui::serviceName(*service));
+    const QString name = QString::fromStdString(net::serviceName(*service));
     check.button = new QPushButton(QStringLiteral("测试"), group);
     check.button->setObjectName(QStringLiteral("测试：") + name);
     check.button->setToolTip(QStringLiteral("用上面的值向%1发一次请求，看它是否回答").arg(name));
@@ -178,7 +178,7 @@ void ServiceSettingsDialog::addRow(QGridLayout* grid, net::Endpoint which) {
             found != m_file.values.end())
             row.inFile = found->second;
 
-    auto* label = new QLabel(QString::fromStdString(ui::endpointName(which)) + QStringLiteral("："), group);
+    auto* label = new QLabel(QString::fromStdString(net::endpointName(which)) + QStringLiteral("："), group);
     label->setToolTip(variable);
     row.edit = new QLineEdit(group);
     row.edit->setObjectName(variable);
@@ -268,7 +268,7 @@ void ServiceSettingsDialog::updateRow(Row& row) {
 
     QString problem;
     if (!isWellFormed(row)) {
-        const QString form = QString::fromUtf8(ui::expectedForm(net::endpointKind(row.which)));
+        const QString form = QString::fromUtf8(net::expectedForm(net::endpointKind(row.which)));
         problem = row.environment ? QStringLiteral("环境变量 %1 的值写得不对：%2。")
                                         .arg(QString::fromUtf8(net::environmentVariable(row.which)), form)
                                   : QStringLiteral("写得不对：%1。").arg(form);
@@ -315,12 +315,12 @@ void ServiceSettingsDialog::runCheck(Check& check) {
                 return;
             if (!finished)
                 check.result->setText(QString::fromStdString(
-                    platform::jobFailureText(finished.error(), "测试" + ui::serviceName(check.service))));
+                    platform::jobFailureText(finished.error(), "测试" + net::serviceName(check.service))));
             else if (*finished)
                 check.result->setText(checkedText(check.service, **finished));
             else
                 check.result->setText(QString::fromStdString(
-                    ui::serviceErrorText(ui::serviceName(check.service), finished->error())));
+                    net::serviceErrorText(net::serviceName(check.service), finished->error())));
         });
 }
 
@@ -341,7 +341,7 @@ void ServiceSettingsDialog::accept() {
     auto saved = net::saveSettings(m_settingsFile, changes);
     if (!saved) {
         ui::showMessage(this,
-                        QString::fromStdString(ui::settingsSaveErrorText(saved.error(), m_settingsFile)),
+                        QString::fromStdString(net::settingsSaveErrorText(saved.error(), m_settingsFile)),
                         kCaption, ui::MessageIcon::Error);
         return;
     }

@@ -5,10 +5,10 @@
 #include "environment_guard.h"
 #include "message_recorder.h"
 #include "mock_http_server.h"
+#include "net/service_messages.h"
 #include "net/settings_store.h"
 #include "settings_file_guard.h"
 #include "temporary_directory.h"
-#include "ui/service_error_text.h"
 #include "ui/setting_message.h"
 #include "ui/widgets.h"
 
@@ -88,10 +88,11 @@ protected:
     QPushButton* saveButton() const { return child<QDialogButtonBox>({})->button(QDialogButtonBox::Save); }
     QPushButton* checkButton(net::Service service) const {
         return child<QPushButton>(QStringLiteral("测试：") +
-                                  QString::fromStdString(ui::serviceName(service)));
+                                  QString::fromStdString(net::serviceName(service)));
     }
     QLabel* checkResult(net::Service service) const {
-        return child<QLabel>(QStringLiteral("测试结果：") + QString::fromStdString(ui::serviceName(service)));
+        return child<QLabel>(QStringLiteral("测试结果：") +
+                             QString::fromStdString(net::serviceName(service)));
     }
     // Types as a user does, into a box emptied first (what a keyboard map lacks comes as an input method
     // gives it, all at once).
@@ -177,7 +178,7 @@ TEST_F(ServiceSettingsDialogTest, EachValueIsCheckedAsItIsTyped) {
         EXPECT_EQ(problem(c.which)->isVisible(), !c.wellFormed);
         if (!c.wellFormed) {
             EXPECT_TRUE(problem(c.which)->text().contains(
-                QString::fromUtf8(ui::expectedForm(net::endpointKind(c.which)))))
+                QString::fromUtf8(net::expectedForm(net::endpointKind(c.which)))))
                 << problem(c.which)->text().toStdString();
         }
         EXPECT_EQ(saveButton()->isEnabled(), c.wellFormed);
@@ -361,7 +362,7 @@ TEST_F(ServiceSettingsDialogTest, ATestSaysWhatWentWrongInTheUsersWords) {
     };
     for (const Case& c : cases) {
         const QString expected =
-            QString::fromStdString(ui::serviceErrorText(ui::serviceName(c.service), c.failure));
+            QString::fromStdString(net::serviceErrorText(net::serviceName(c.service), c.failure));
         SCOPED_TRACE(expected.toStdString());
         type(c.which, QString::fromStdString(c.host));
         const auto started = std::chrono::steady_clock::now();

@@ -1,9 +1,12 @@
 #include "tools/tracking/tracking_messages.h"
 
+#include "net/service_messages.h"
+
 namespace tracking {
 
 std::string serviceName(Interface which) {
-    return which == Interface::First ? "快递查询接口1" : "快递查询接口2";
+    return net::serviceName(which == Interface::First ? net::Service::TrackingSite
+                                                      : net::Service::TrackingApi);
 }
 
 std::string noEventsMessage(Interface which, ExtractError error) {

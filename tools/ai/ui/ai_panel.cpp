@@ -1,11 +1,11 @@
 #include "tools/ai/ui/ai_panel.h"
 
+#include "net/service_messages.h"
 #include "platform/job_failure.h"
 #include "tools/ai/ai_messages.h"
 #include "tools/ai/completion_client.h"
 #include "ui/background_job.h"
 #include "ui/message_box.h"
-#include "ui/service_error_text.h"
 #include "ui/setting_message.h"
 #include "ui/widgets.h"
 
@@ -38,7 +38,6 @@ QString shownAnswer(const std::string& body) {
 // What a request gives the output box: the shown answer, or why there is none.
 using ShownAnswer = std::expected<QString, net::ServiceError>;
 
-const QString kServiceName = QStringLiteral("AI服务");
 const QString kFailureCaption = QStringLiteral("生成失败");
 
 } // namespace
@@ -154,7 +153,8 @@ void AiPanel::generate(GeneratorUi& generator) {
     const auto config = ai::configuredService();
     if (!config) {
         generator.output->clear();
-        ui::showSettingMessage(messageParent(), QString::fromStdString(ui::endpointErrorText(config.error())),
+        ui::showSettingMessage(messageParent(),
+                               QString::fromStdString(net::endpointErrorText(config.error())),
                                kFailureCaption, ui::MessageIcon::Warning);
         return;
     }
@@ -190,8 +190,8 @@ void AiPanel::generate(GeneratorUi& generator) {
                 generator.output->setPlainText(*answer);
             else {
                 generator.output->clear();
-                ui::showServiceFailure(messageParent(), kServiceName.toStdString(), answer.error(),
-                                       kFailureCaption, ui::MessageIcon::Warning);
+                ui::showServiceFailure(messageParent(), net::serviceName(net::Service::AiService),
+                                       answer.error(), kFailureCaption, ui::MessageIcon::Warning);
             }
         });
 }

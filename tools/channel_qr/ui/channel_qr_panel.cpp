@@ -1,5 +1,6 @@
 #include "tools/channel_qr/ui/channel_qr_panel.h"
 
+#include "net/service_messages.h"
 #include "platform/file_messages.h"
 #include "platform/run_directory.h"
 #include "qr/qr_messages.h"
@@ -7,7 +8,6 @@
 #include "tools/channel_qr/ui/square_tiles_layout.h"
 #include "ui/background_job.h"
 #include "ui/message_box.h"
-#include "ui/service_error_text.h"
 #include "ui/setting_message.h"
 #include "ui/widgets.h"
 
@@ -149,7 +149,7 @@ void ChannelQrPanel::generate() {
 
     auto links = channel_qr::channelLinks(productId);
     if (!links) {
-        ui::showSettingMessage(this, QString::fromStdString(ui::endpointErrorText(links.error())), {},
+        ui::showSettingMessage(this, QString::fromStdString(net::endpointErrorText(links.error())), {},
                                ui::MessageIcon::Error);
         return;
     }

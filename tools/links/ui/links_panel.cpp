@@ -1,5 +1,6 @@
 #include "tools/links/ui/links_panel.h"
 
+#include "net/service_messages.h"
 #include "platform/file_messages.h"
 #include "platform/run_directory.h"
 #include "tools/links/id_import.h"
@@ -9,7 +10,6 @@
 #include "ui/background_job.h"
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
-#include "ui/service_error_text.h"
 #include "ui/setting_message.h"
 #include "ui/widgets.h"
 
@@ -243,7 +243,7 @@ std::optional<links::LinkTemplate> LinksPanel::chosenLinks() {
     }
     auto link = links::linkTemplateFor(*marketplace);
     if (!link) {
-        ui::showSettingMessage(this, QString::fromStdString(ui::endpointErrorText(link.error())), {},
+        ui::showSettingMessage(this, QString::fromStdString(net::endpointErrorText(link.error())), {},
                                ui::MessageIcon::Error);
         return std::nullopt;
     }

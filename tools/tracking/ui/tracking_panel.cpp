@@ -1,10 +1,10 @@
 #include "tools/tracking/ui/tracking_panel.h"
 
+#include "net/service_messages.h"
 #include "text/blanks.h"
 #include "tools/tracking/tracking_messages.h"
 #include "ui/background_job.h"
 #include "ui/message_box.h"
-#include "ui/service_error_text.h"
 #include "ui/setting_message.h"
 #include "ui/widgets.h"
 
@@ -116,7 +116,7 @@ void TrackingPanel::query() {
     const auto hosts = tracking::configuredHosts(which);
     if (!hosts) {
         m_result->clear();
-        ui::showSettingMessage(window(), QString::fromStdString(ui::endpointErrorText(hosts.error())),
+        ui::showSettingMessage(window(), QString::fromStdString(net::endpointErrorText(hosts.error())),
                                kFailureCaption, ui::MessageIcon::Warning);
         return;
     }

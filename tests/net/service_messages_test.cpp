@@ -1,4 +1,4 @@
-#include "ui/service_error_text.h"
+#include "net/service_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,7 @@ TEST(ServiceErrorText, EveryWayARequestFailsIsSaidInChinese) {
              "…”，这不是 http:// 或 https:// 地址，所以没有前往。"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ui::serviceErrorText("快递查询接口2", c.error), c.text)
+        EXPECT_EQ(net::serviceErrorText("快递查询接口2", c.error), c.text)
             << static_cast<int>(c.error.failure);
 }
 
@@ -81,11 +81,11 @@ TEST(ServiceErrorText, OnlyFailuresThatMayBeASettingsFaultOfferTheSettings) {
         {ServiceError{WebFailure::Stopped, 0}, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ui::blamesSetting(c.error), c.blamesSetting)
+        EXPECT_EQ(net::blamesSetting(c.error), c.blamesSetting)
             << static_cast<int>(c.error.failure) << " " << c.error.status;
         // A message that offers the settings also tells the user to check them.
         if (c.blamesSetting) {
-            const std::string text = ui::serviceErrorText("AI服务", c.error);
+            const std::string text = net::serviceErrorText("AI服务", c.error);
             EXPECT_TRUE(text.find("设置的地址") != std::string::npos ||
                         text.find("令牌") != std::string::npos)
                 << text;
@@ -130,17 +130,17 @@ TEST(ServiceErrorText, ASettingThatCannotBeUsedNamesWhereToMendIt) {
          "因此不知道AI服务的地址。请改正或删除它。"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ui::endpointErrorText(c.error), c.text);
+        EXPECT_EQ(net::endpointErrorText(c.error), c.text);
 }
 
 TEST(ServiceErrorText, EveryEndpointAndServiceHasAChineseName) {
     for (const Endpoint which : net::allEndpoints()) {
-        const std::string name = ui::endpointName(which);
+        const std::string name = net::endpointName(which);
         EXPECT_FALSE(name.empty()) << static_cast<int>(which);
         EXPECT_FALSE(hasAsciiLetterOutside(name, "AI")) << name;
     }
     for (const net::Service service : net::kServices) {
-        const std::string name = ui::serviceName(service);
+        const std::string name = net::serviceName(service);
         EXPECT_FALSE(name.empty()) << static_cast<int>(service);
         EXPECT_FALSE(hasAsciiLetterOutside(name, "AI")) << name;
     }
@@ -170,7 +170,7 @@ TEST(ServiceErrorText, ASaveThatWasRefusedSaysWhyAndThatNothingChanged) {
          "设置没有保存。文件“/home/店主/.config/varrow-toolbox/服务设置.ini”是只读的，没有替换它。"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ui::settingsSaveErrorText(c.error, file), c.text);
+        EXPECT_EQ(net::settingsSaveErrorText(c.error, file), c.text);
 }
 
 } // namespace

@@ -1,20 +1,20 @@
-#include "ui/service_error_text.h"
+#include "net/service_messages.h"
 
-#include "text/ascii.h"
 #include "platform/file_messages.h"
+#include "text/ascii.h"
 
 #include <algorithm>
 
-namespace ui {
+namespace net {
 
-std::string_view expectedForm(net::EndpointKind kind) {
+std::string_view expectedForm(EndpointKind kind) {
     switch (kind) {
-    case net::EndpointKind::ServiceAddress:
+    case EndpointKind::ServiceAddress:
         return "应为主机名，或以 http:// 或 https:// 开头的地址，例如 www.example.com 或 "
                "https://www.example.com:8443";
-    case net::EndpointKind::LinkHost:
+    case EndpointKind::LinkHost:
         return "应为主机名（可带端口），不带 https:// 也不带路径，例如 item.taobao.com";
-    case net::EndpointKind::Token:
+    case EndpointKind::Token:
         return "令牌应为一串字母、数字和符号，不能有空格、中文、引号、逗号、分号或反斜杠";
     }
     return {};
@@ -23,9 +23,9 @@ std::string_view expectedForm(net::EndpointKind kind) {
 namespace {
 
 // "设置文件“…”中的 KEY" or "环境变量 KEY": where the user mends the value.
-std::string whereSet(const net::EndpointError& error) {
-    const std::string key(net::environmentVariable(error.which));
-    if (error.source == net::SettingSource::Environment)
+std::string whereSet(const EndpointError& error) {
+    const std::string key(environmentVariable(error.which));
+    if (error.source == SettingSource::Environment)
         return "环境变量 " + key;
     return "设置文件“" + error.settingsFile + "”中的 " + key;
 }
@@ -62,42 +62,42 @@ std::string refusedRedirectText(const std::string& service, std::string_view tar
 
 } // namespace
 
-bool blamesSetting(const net::ServiceError& error) {
+bool blamesSetting(const ServiceError& error) {
     switch (error.failure) {
-    case net::WebFailure::None:
+    case WebFailure::None:
         return error.status == 401 || error.status == 403 || error.status == 404;
-    case net::WebFailure::Unreachable:
-    case net::WebFailure::BadAddress:
+    case WebFailure::Unreachable:
+    case WebFailure::BadAddress:
         return true;
     default:
         return false;
     }
 }
 
-std::string settingsFileFaultText(const net::SettingsFileFault& fault) {
+std::string settingsFileFaultText(const SettingsFileFault& fault) {
     const std::string line = "第 " + std::to_string(fault.line) + " 行";
-    if (fault.kind == net::SettingsFileFault::Kind::NotText)
+    if (fault.kind == SettingsFileFault::Kind::NotText)
         return "它不是文本文件（" + line + "有控制字符）";
     return line + "既不是以分号开头的注释、[节名]，也不是“名称=值”";
 }
 
-std::string serviceName(net::Service service) {
+std::string serviceName(Service service) {
     switch (service) {
-    case net::Service::AiService:
+    case Service::AiService:
         return "AI服务";
-    case net::Service::TrackingSite:
+    case Service::TrackingSite:
         return "快递查询接口1";
-    case net::Service::NetworkTime:
+    case Service::NetworkTime:
         return "网络时间页面";
-    case net::Service::TrackingApi:
+    case Service::TrackingApi:
         return "快递查询接口2";
     }
     return {};
 }
 
-std::string settingsSaveErrorText(const net::SettingsSaveError& error, const std::filesystem::path& file) {
+std::string settingsSaveErrorText(const SettingsSaveError& error, const std::filesystem::path& file) {
     const std::string shown = platform::shownPath(file);
-    using Kind = net::SettingsSaveError::Kind;
+    using Kind = SettingsSaveError::Kind;
     switch (error.kind) {
     case Kind::FileUnreadable:
         return "设置没有保存：无法读取设置文件“" + shown +
@@ -109,13 +109,12 @@ std::string settingsSaveErrorText(const net::SettingsSaveError& error, const std
         return "设置没有保存：" + error.name +
                " 的值含有换行、控制字符或首尾的空格，写进文件后读出来会不一样。";
     case Kind::CannotWrite:
-        return "设置没有保存。" + fileErrorText(error.fileError, file);
+        return "设置没有保存。" + platform::fileErrorText(error.fileError, file);
     }
     return {};
 }
 
-std::string endpointName(net::Endpoint which) {
-    using net::Endpoint;
+std::string endpointName(Endpoint which) {
     switch (which) {
     case Endpoint::DouyinProductHost:
         return "抖店商品链接的主机";
@@ -151,15 +150,15 @@ std::string endpointName(net::Endpoint which) {
     return {};
 }
 
-std::string endpointErrorText(const net::EndpointError& error) {
+std::string endpointErrorText(const EndpointError& error) {
     const std::string name = endpointName(error.which);
-    using Kind = net::EndpointError::Kind;
+    using Kind = EndpointError::Kind;
     switch (error.kind) {
     case Kind::NotSet:
         return name + "没有设置：" + whereSet(error) + " 是空的。请填写它，或删去这一行以使用内置的值。";
     case Kind::Malformed:
         return name + "设置得不对（" + whereSet(error) + "）：" +
-               std::string(expectedForm(net::endpointKind(error.which))) + "。";
+               std::string(expectedForm(endpointKind(error.which))) + "。";
     case Kind::FileUnreadable:
         return "无法读取设置文件“" + error.settingsFile + "”，因此不知道" + name +
                "。请确认它是可以读取的普通文本文件，或删除它以使用内置的值。";
@@ -170,9 +169,8 @@ std::string endpointErrorText(const net::EndpointError& error) {
     return {};
 }
 
-std::string serviceErrorText(std::string_view service, const net::ServiceError& error) {
+std::string serviceErrorText(std::string_view service, const ServiceError& error) {
     const std::string name(service);
-    using net::WebFailure;
     switch (error.failure) {
     case WebFailure::None:
         return name + "返回了错误（状态码 " + std::to_string(error.status) + "）：" +
@@ -199,4 +197,4 @@ std::string serviceErrorText(std::string_view service, const net::ServiceError& 
     return {};
 }
 
-} // namespace ui
+} // namespace net

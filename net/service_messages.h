@@ -13,32 +13,32 @@
 #include <string>
 #include <string_view>
 
-namespace ui {
+namespace net {
 
 /// What an endpoint is, as the user knows it ("AI服务的地址", "淘宝商品链接的主机", ...).
-std::string endpointName(net::Endpoint which);
+std::string endpointName(Endpoint which);
 
 /// A service as the user knows it ("AI服务", "快递查询接口1", ...).
-std::string serviceName(net::Service service);
+std::string serviceName(Service service);
 
 /// Why new settings were not saved to the settings file `file`.
-std::string settingsSaveErrorText(const net::SettingsSaveError& error, const std::filesystem::path& file);
+std::string settingsSaveErrorText(const SettingsSaveError& error, const std::filesystem::path& file);
 
 /// What is wrong with a settings file's text, naming the line ("第 3 行既不是…").
-std::string settingsFileFaultText(const net::SettingsFileFault& fault);
+std::string settingsFileFaultText(const SettingsFileFault& fault);
 
 /// Why the endpoint's setting cannot be used, naming the variable or the settings file to mend.
-std::string endpointErrorText(const net::EndpointError& error);
+std::string endpointErrorText(const EndpointError& error);
 
 /// Why `service` ("AI服务", "快递查询接口1", ...) gave no answer to use; "" for a request that was
 /// stopped on purpose (nothing to tell).
-std::string serviceErrorText(std::string_view service, const net::ServiceError& error);
+std::string serviceErrorText(std::string_view service, const ServiceError& error);
 
 /// Whether serviceErrorText(error) asks the user to check a setting (an address or a token), so that
 /// the message may offer the settings.
-bool blamesSetting(const net::ServiceError& error);
+bool blamesSetting(const ServiceError& error);
 
 /// What a value of `kind` looks like ("应为主机名…"), for a value that is not well-formed.
-std::string_view expectedForm(net::EndpointKind kind);
+std::string_view expectedForm(EndpointKind kind);
 
-} // namespace ui
+} // namespace net
