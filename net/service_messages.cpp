@@ -78,7 +78,7 @@ std::string settingsFileFaultText(const SettingsFileFault& fault) {
     const std::string line = "第 " + std::to_string(fault.line) + " 行";
     if (fault.kind == SettingsFileFault::Kind::NotText)
         return "它不是文本文件（" + line + "有控制字符）";
-    return line + "既不是以分号开头的注释、[节名]，也不是“名称=值”";
+    return line + "既不是以分号或 # 开头的注释、[节名]，也不是“名称=值”";
 }
 
 std::string serviceName(Service service) {

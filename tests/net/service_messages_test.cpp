@@ -118,7 +118,8 @@ TEST(ServiceErrorText, ASettingThatCannotBeUsedNamesWhereToMendIt) {
           SettingSource::SettingsFile,
           file,
           {net::SettingsFileFault::Kind::BadLine, 3}},
-         "设置文件“/home/店主/.config/varrow-toolbox/服务设置.ini”的格式有误：第 3 行既不是以分号开头的注释、"
+         "设置文件“/home/店主/.config/varrow-toolbox/服务设置.ini”的格式有误：第 3 行既不是以分号或 # "
+         "开头的注释、"
          "[节名]，也不是“名称=值”，因此不知道天猫渠道页的主机。请改正或删除它。"},
         {{EndpointError::Kind::FileMalformed,
           Endpoint::AiServiceHost,
@@ -161,7 +162,7 @@ TEST(ServiceErrorText, ASaveThatWasRefusedSaysWhyAndThatNothingChanged) {
          "所以不覆盖它。请确认它是可以读取的普通文本文件，或删除它后再保存。"},
         {{.kind = Kind::FileMalformed, .fault = {net::SettingsFileFault::Kind::BadLine, 4}},
          "设置没有保存：设置文件“/home/店主/.config/varrow-toolbox/服务设置.ini”的格式有误（第 4 "
-         "行既不是以分号开头的注释、[节名]，也不是“名称="
+         "行既不是以分号或 # 开头的注释、[节名]，也不是“名称="
          "值”），为了不覆盖您写的内容，没有改动它。请先改正或删除它。"},
         {{.kind = Kind::BadValue, .name = "VARROW_AI_ACCESS_TOKEN"},
          "设置没有保存：VARROW_AI_ACCESS_TOKEN "
