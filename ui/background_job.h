@@ -40,6 +40,22 @@ template <class Result> using JobResult = std::expected<Result, JobFailure>;
 /// Shows a job's failure in an error box: `task` (say "导出商品链接") did not complete, and why.
 void showJobFailure(QWidget* parent, const JobFailure& failure, const QString& task);
 
+/// Unpacks what a job that returns std::expected<Value, Error> hands to its `done`, so that every panel
+/// reads its jobs' ends alike: the value goes to `onValue` (called with nothing for void), the job's own
+/// error to `onError`, and the failure of a job that threw instead of returning to `onFailure`.
+template <class Value, class Error, class OnValue, class OnError, class OnFailure>
+void unpackJobResult(JobResult<std::expected<Value, Error>>& finished, OnValue&& onValue, OnError&& onError,
+                     OnFailure&& onFailure) {
+    if (!finished)
+        onFailure(std::as_const(finished.error()));
+    else if (!*finished)
+        onError(std::as_const(finished->error()));
+    else if constexpr (std::is_void_v<Value>)
+        onValue();
+    else
+        onValue(**finished);
+}
+
 namespace detail {
 std::shared_ptr<JobContext::State> makeJobState(QObject* receiver);
 void startOnWorker(std::function<void()> work);

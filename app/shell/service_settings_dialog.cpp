@@ -309,18 +309,21 @@ void ServiceSettingsDialog::runCheck(Check& check) {
             return checkService(service, values, deadline,
                                 [&context, &overtaken] { return context.stopRequested() || overtaken(); });
         },
-        [&check, run](const ui::JobResult<std::expected<CheckAnswer, net::ServiceError>>& finished) {
+        [&check, run](auto finished) {
             // Runs only while the window, and with it `check`, lives.
             if (!check.runs.isLatest(run))
                 return;
-            if (!finished)
-                check.result->setText(QString::fromStdString(
-                    platform::jobFailureText(finished.error(), "测试" + net::serviceName(check.service))));
-            else if (*finished)
-                check.result->setText(checkedText(check.service, **finished));
-            else
-                check.result->setText(QString::fromStdString(
-                    net::serviceErrorText(net::serviceName(check.service), finished->error())));
+            ui::unpackJobResult(
+                finished,
+                [&](const CheckAnswer& answer) { check.result->setText(checkedText(check.service, answer)); },
+                [&](const net::ServiceError& error) {
+                    check.result->setText(QString::fromStdString(
+                        net::serviceErrorText(net::serviceName(check.service), error)));
+                },
+                [&](const ui::JobFailure& failure) {
+                    check.result->setText(QString::fromStdString(
+                        platform::jobFailureText(failure, "测试" + net::serviceName(check.service))));
+                });
         });
 }
 

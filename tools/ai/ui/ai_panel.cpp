@@ -174,25 +174,27 @@ void AiPanel::generate(GeneratorUi& generator) {
                 return std::unexpected(body.error());
             return shownAnswer(*body);
         },
-        [this, &generator, requestNumber](const ui::JobResult<ShownAnswer>& finished) {
+        [this, &generator, requestNumber](auto finished) {
             // Runs only while this panel, and with it `generator`, lives.
             if (!generator.requests.isLatest(requestNumber))
                 return;
-            if (!finished) {
-                showFailure(generator,
-                            QString::fromStdString(platform::jobFailureText(finished.error(), "生成文案")));
-                return;
-            }
-            const ShownAnswer& answer = *finished;
-            if (answer && answer->isEmpty())
-                showFailure(generator, ui::fromUtf8(ai::kEmptyAnswerMessage));
-            else if (answer)
-                generator.output->setPlainText(*answer);
-            else {
-                generator.output->clear();
-                ui::showServiceFailure(messageParent(), net::serviceName(net::Service::AiService),
-                                       answer.error(), kFailureCaption, ui::MessageIcon::Warning);
-            }
+            ui::unpackJobResult(
+                finished,
+                [&](const QString& answer) {
+                    if (answer.isEmpty())
+                        showFailure(generator, ui::fromUtf8(ai::kEmptyAnswerMessage));
+                    else
+                        generator.output->setPlainText(answer);
+                },
+                [&](const net::ServiceError& error) {
+                    generator.output->clear();
+                    ui::showServiceFailure(messageParent(), net::serviceName(net::Service::AiService), error,
+                                           kFailureCaption, ui::MessageIcon::Warning);
+                },
+                [&](const ui::JobFailure& failure) {
+                    showFailure(generator,
+                                QString::fromStdString(platform::jobFailureText(failure, "生成文案")));
+                });
         });
 }
 

@@ -51,12 +51,14 @@ int captionNumber(std::size_t channel) {
     return channel < 5 ? 57 + static_cast<int>(channel) : 52 + static_cast<int>(channel - 5);
 }
 
-// What a worker hands back: the ten pictures, the report that stopped it, or neither when a newer
-// click replaced it.
-struct GenerationOutcome {
-    std::optional<channel_qr::ChannelPictures> pictures;
-    std::optional<channel_qr::GenerationError> error;
-};
+// The module's report on a link no code can hold as it stands, and beside it the reason in plain words.
+void showUnencodable(QWidget* parent, const qr::ErrorReport& report, const channel_qr::ChannelLink& link) {
+    std::string text = qr::describe(report);
+    if (const std::string reason = qr::tooLongExplanation(report, "链接", link.link, link.level);
+        !reason.empty())
+        text += "\n\n" + reason;
+    ui::showMessage(parent, fromUtf8(text), fromUtf8(qr::kErrorTitle), ui::MessageIcon::Error);
+}
 
 } // namespace
 
@@ -177,37 +179,28 @@ void ChannelQrPanel::generate() {
                         showPicture(channel, bmp);
                 });
             };
-            auto pictures = channel_qr::generatePictures(links, size, steps);
-            GenerationOutcome outcome;
-            if (pictures)
-                outcome.pictures = std::move(*pictures);
-            else if (pictures.error().report)
-                outcome.error = std::move(pictures.error());
-            return outcome;
+            return channel_qr::generatePictures(links, size, steps);
         },
-        [this, productId, generation, channels](ui::JobResult<GenerationOutcome> finished) {
+        [this, productId, generation, channels](auto finished) {
             if (!m_generations.isLatest(generation))
                 return;
             m_generating = false;
-            if (!finished) {
-                Q_EMIT generationFinished();
-                ui::showJobFailure(this, finished.error(), QStringLiteral("生成渠道二维码"));
-                return;
-            }
-            GenerationOutcome& outcome = *finished;
-            if (outcome.pictures)
-                m_completed = Completed{productId, std::move(*outcome.pictures)};
-            Q_EMIT generationFinished();
-            if (outcome.error) {
-                // The module's report as it stands, and beside it the reason in plain words.
-                const qr::ErrorReport& report = *outcome.error->report;
-                const channel_qr::ChannelLink& link = channels[outcome.error->channel];
-                std::string text = qr::describe(report);
-                if (const std::string reason = qr::tooLongExplanation(report, "链接", link.link, link.level);
-                    !reason.empty())
-                    text += "\n\n" + reason;
-                ui::showMessage(this, fromUtf8(text), fromUtf8(qr::kErrorTitle), ui::MessageIcon::Error);
-            }
+            ui::unpackJobResult(
+                finished,
+                [&](channel_qr::ChannelPictures& pictures) {
+                    m_completed = Completed{productId, std::move(pictures)};
+                    Q_EMIT generationFinished();
+                },
+                [&](const channel_qr::GenerationError& error) {
+                    Q_EMIT generationFinished();
+                    // A stopped generation has no report, and nothing to say.
+                    if (error.report)
+                        showUnencodable(this, *error.report, channels[error.channel]);
+                },
+                [&](const ui::JobFailure& failure) {
+                    Q_EMIT generationFinished();
+                    ui::showJobFailure(this, failure, QStringLiteral("生成渠道二维码"));
+                });
         });
 }
 
@@ -244,28 +237,29 @@ void ChannelQrPanel::save() {
             return channel_qr::savePictures(directory, pictures,
                                             [&context] { return context.stopRequested(); });
         },
-        [this](ui::JobResult<std::expected<std::filesystem::path, channel_qr::SaveError>> finished) {
+        [this](auto finished) {
             m_saving = false;
             m_saveButton->setEnabled(true);
             Q_EMIT saveFinished();
-            if (!finished) {
-                ui::showJobFailure(this, finished.error(), QStringLiteral("保存二维码"));
-                return;
-            }
-            const auto& saved = *finished;
-            if (!saved) {
-                if (saved.error().kind != channel_qr::SaveError::Kind::Stopped)
+            ui::unpackJobResult(
+                finished,
+                [this](const std::filesystem::path& folder) {
+                    // The folder on a line of its own, so the user finds the pictures.
                     ui::showMessage(this,
-                                    QStringLiteral("二维码没有保存成功。\n%1")
-                                        .arg(fromUtf8(channel_qr::pictureSaveErrorText(saved.error()))),
-                                    QStringLiteral("保存失败"), ui::MessageIcon::Error);
-                return;
-            }
-            // The folder on a line of its own, so the user finds the pictures.
-            ui::showMessage(this,
-                            QStringLiteral("二维码已经成功保存到程序运行目录\n%1")
-                                .arg(fromUtf8(platform::shownPath(*saved))),
-                            QStringLiteral("渠道码已经保存成功！"));
+                                    QStringLiteral("二维码已经成功保存到程序运行目录\n%1")
+                                        .arg(fromUtf8(platform::shownPath(folder))),
+                                    QStringLiteral("渠道码已经保存成功！"));
+                },
+                [this](const channel_qr::SaveError& error) {
+                    if (error.kind != channel_qr::SaveError::Kind::Stopped)
+                        ui::showMessage(this,
+                                        QStringLiteral("二维码没有保存成功。\n%1")
+                                            .arg(fromUtf8(channel_qr::pictureSaveErrorText(error))),
+                                        QStringLiteral("保存失败"), ui::MessageIcon::Error);
+                },
+                [this](const ui::JobFailure& failure) {
+                    ui::showJobFailure(this, failure, QStringLiteral("保存二维码"));
+                });
         });
 }
 

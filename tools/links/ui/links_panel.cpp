@@ -299,32 +299,31 @@ void LinksPanel::startImport(const std::filesystem::path& path, links::LinkTempl
                 });
             });
         },
-        [this, token, link,
-         shownPath](ui::JobResult<std::expected<links::IdRows, links::ImportError>> finished) {
+        [this, token, shownPath](auto finished) {
             if (!m_imports.isLatest(token))
                 return;
             m_importRunning = false;
             updateProgressVisibility();
-            if (!finished) {
-                // The list keeps what it had, unless rows of this import had begun to replace it.
-                if (m_importDelivering)
-                    m_model->clear();
-                m_importDelivering = false;
-                ui::showJobFailure(this, finished.error(), QStringLiteral("导入商品ID"));
-                Q_EMIT importFinished();
-                return;
-            }
-            const auto& result = *finished;
-            if (result) {
-                // A file without IDs is most likely the wrong one: the list keeps what it had.
-                if (result->empty())
-                    ui::showMessage(this, fromUtf8(links::emptyIdFileText(shownPath)), {},
-                                    ui::MessageIcon::Warning);
-            } else if (result.error().failure != links::ImportFailure::Cancelled) {
-                ui::showMessage(this,
-                                QString::fromStdString(links::importErrorText(result.error(), shownPath)), {},
-                                ui::MessageIcon::Error);
-            }
+            ui::unpackJobResult(
+                finished,
+                [&](const links::IdRows& rows) {
+                    // A file without IDs is most likely the wrong one: the list keeps what it had.
+                    if (rows.empty())
+                        ui::showMessage(this, fromUtf8(links::emptyIdFileText(shownPath)), {},
+                                        ui::MessageIcon::Warning);
+                },
+                [&](const links::ImportError& error) {
+                    if (error.failure != links::ImportFailure::Cancelled)
+                        ui::showMessage(this, fromUtf8(links::importErrorText(error, shownPath)), {},
+                                        ui::MessageIcon::Error);
+                },
+                [&](const ui::JobFailure& failure) {
+                    // The list keeps what it had, unless rows of this import had begun to replace it.
+                    if (m_importDelivering)
+                        m_model->clear();
+                    m_importDelivering = false;
+                    ui::showJobFailure(this, failure, QStringLiteral("导入商品ID"));
+                });
             m_importDelivering = false;
             Q_EMIT importFinished();
         });
@@ -380,20 +379,19 @@ void LinksPanel::exportLinks() {
             const links::TaskObserver observer{std::ref(percent), [&] { return context.stopRequested(); }};
             return links::writeLinkWorkbook(target, rows, observer);
         },
-        [this, target](ui::JobResult<std::expected<void, links::ExportError>> finished) {
+        [this, target](auto finished) {
             --m_exportsRunning;
             updateProgressVisibility();
-            if (!finished) {
-                ui::showJobFailure(this, finished.error(), QStringLiteral("导出商品链接"));
-                Q_EMIT exportFinished();
-                return;
-            }
-            const auto& result = *finished;
-            if (result)
-                showExported(target);
-            else if (result.error().failure != links::ExportFailure::Cancelled)
-                ui::showMessage(this, QString::fromStdString(links::exportErrorText(result.error(), target)),
-                                {}, ui::MessageIcon::Error);
+            ui::unpackJobResult(
+                finished, [&] { showExported(target); },
+                [&](const links::ExportError& error) {
+                    if (error.failure != links::ExportFailure::Cancelled)
+                        ui::showMessage(this, fromUtf8(links::exportErrorText(error, target)), {},
+                                        ui::MessageIcon::Error);
+                },
+                [&](const ui::JobFailure& failure) {
+                    ui::showJobFailure(this, failure, QStringLiteral("导出商品链接"));
+                });
             Q_EMIT exportFinished();
         });
 }

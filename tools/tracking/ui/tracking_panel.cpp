@@ -144,31 +144,27 @@ void TrackingPanel::query() {
                 return std::unexpected(outcome.result.error());
             return shownResult(*outcome.result);
         },
-        [this, which, queryNumber](const ui::JobResult<ShownResult>& shown) {
+        [this, which, queryNumber](auto shown) {
             if (!m_queries.isLatest(queryNumber))
                 return;
-            if (shown) {
-                showResult(which, *shown);
-            } else {
-                m_result->clear();
-                ui::showJobFailure(window(), shown.error(), QStringLiteral("快递查询"));
-            }
+            ui::unpackJobResult(
+                shown, [this](const QString& text) { m_result->setPlainText(text); },
+                [this, which](const tracking::QueryError& error) { showQueryError(which, error); },
+                [this](const ui::JobFailure& failure) {
+                    m_result->clear();
+                    ui::showJobFailure(window(), failure, QStringLiteral("快递查询"));
+                });
         });
 }
 
-void TrackingPanel::showResult(tracking::Interface which, const ShownResult& shown) {
-    if (shown) {
-        m_result->setPlainText(*shown);
-        return;
-    }
+void TrackingPanel::showQueryError(tracking::Interface which, const tracking::QueryError& error) {
     // The previous parcel's events must not stand there as if they were this one's.
     m_result->clear();
-    if (const auto* failure = std::get_if<net::ServiceError>(&shown.error()))
+    if (const auto* failure = std::get_if<net::ServiceError>(&error))
         ui::showServiceFailure(window(), tracking::serviceName(which), *failure, kFailureCaption,
                                ui::MessageIcon::Warning);
     else
         ui::showMessage(
-            window(),
-            ui::fromUtf8(tracking::noEventsMessage(which, std::get<tracking::ExtractError>(shown.error()))),
+            window(), ui::fromUtf8(tracking::noEventsMessage(which, std::get<tracking::ExtractError>(error))),
             {}, ui::MessageIcon::Error);
 }

@@ -32,7 +32,8 @@ private:
     using ShownResult = std::expected<QString, tracking::QueryError>;
 
     void query();
-    void showResult(tracking::Interface which, const ShownResult& shown);
+    /// Clears the result box and says why `which` gave no events.
+    void showQueryError(tracking::Interface which, const tracking::QueryError& error);
 
     QLineEdit* m_number = nullptr;
     QLabel* m_companyLine = nullptr;
