@@ -3,7 +3,7 @@
 #include "platform/file_messages.h"
 #include "platform/run_directory.h"
 #include "platform/window_input.h"
-#include "text/one_line.h"
+#include "tools/decoration/decoration_messages.h"
 #include "tools/decoration/page_runner.h"
 #include "tools/decoration/run_settings.h"
 #include "tools/decoration/step_script.h"
@@ -103,43 +103,6 @@ QHBoxLayout* leftAligned(QWidget* widget, int indent = 0) {
 }
 
 using ui::fromUtf8;
-
-QString settingsProblem(const decoration::SettingsError& error) {
-    switch (error.field) {
-    case decoration::SettingsError::Field::ActionDelay:
-        return QStringLiteral("“动作延迟”必须是 1 到 %1 之间的整数（毫秒）。").arg(error.maximum);
-    case decoration::SettingsError::Field::GenerationDelay:
-        return QStringLiteral("“生成延迟”必须是 1 到 %1 之间的整数（毫秒）。").arg(error.maximum);
-    case decoration::SettingsError::Field::Pages:
-        return QStringLiteral("“商品页数”必须是 1 到 %1 之间的整数。").arg(error.maximum);
-    }
-    return {};
-}
-
-QString scriptProblem(const decoration::ScriptError& error, const QString& file) {
-    switch (error.kind) {
-    case decoration::ScriptError::Kind::Syntax:
-        return QStringLiteral("步骤文件第 %1 行无法识别：\n%2\n\n文件：%3")
-            .arg(error.line)
-            .arg(fromUtf8(text::oneLine(error.detail)), file);
-    case decoration::ScriptError::Kind::Empty:
-        return QStringLiteral("步骤文件里没有任何按键或点击步骤。\n\n文件：%1").arg(file);
-    case decoration::ScriptError::Kind::NotAFile:
-        return QStringLiteral("无法读取步骤文件：%1\n它不是普通的文本文件。").arg(file);
-    case decoration::ScriptError::Kind::TooLarge:
-        return QStringLiteral("无法读取步骤文件：%1\n文件太大，不像步骤文件。").arg(file);
-    case decoration::ScriptError::Kind::Unreadable:
-        return QStringLiteral("无法读取步骤文件：%1\n%2")
-            .arg(file, fromUtf8(platform::withReason("读取时出错", error.systemError)));
-    }
-    return {};
-}
-
-// What a run hands back to the UI thread.
-struct RunOutcome {
-    std::optional<platform::DesktopError> noDesktop;
-    decoration::RunReport report;
-};
 
 } // namespace
 
@@ -298,40 +261,53 @@ void DecorationPanel::setStatus(const QString& text) {
 void DecorationPanel::start() {
     if (m_running)
         return;
+    const auto settings = readSettings();
+    if (!settings)
+        return;
+    auto steps = loadSteps();
+    if (steps)
+        run(std::move(*steps), *settings);
+}
+
+std::optional<decoration::RunSettings> DecorationPanel::readSettings() {
     const auto settings = decoration::parseRunSettings(m_actionDelay->text().toUtf8().toStdString(),
                                                        m_generationDelay->text().toUtf8().toStdString(),
                                                        m_pages->text().toUtf8().toStdString());
     if (!settings) {
-        ui::showMessage(this, settingsProblem(settings.error()), QStringLiteral("设置有误"),
-                        ui::MessageIcon::Warning);
-        return;
+        ui::showMessage(this, fromUtf8(decoration::settingsProblemText(settings.error())),
+                        QStringLiteral("设置有误"), ui::MessageIcon::Warning);
+        return std::nullopt;
     }
+    return *settings;
+}
+
+std::optional<decoration::StepList> DecorationPanel::loadSteps() {
     const auto directory = platform::runDirectory();
     if (!directory) {
         ui::showMessage(this, fromUtf8(platform::runDirectoryErrorText(directory.error())),
                         QStringLiteral("步骤文件有误"), ui::MessageIcon::Error);
-        return;
+        return std::nullopt;
     }
     const std::filesystem::path scriptPath =
         *directory / ui::toPath(fromUtf8(decoration::kStepScriptFileName));
-    const auto loaded = decoration::loadStepScript(scriptPath);
+    auto loaded = decoration::loadStepScript(scriptPath);
     if (!loaded) {
+        // A file that cannot be read is an error; one that reads but holds no usable steps, a warning.
         const bool unreadable = loaded.error().kind != decoration::ScriptError::Kind::Syntax &&
                                 loaded.error().kind != decoration::ScriptError::Kind::Empty;
-        ui::showMessage(this, scriptProblem(loaded.error(), fromUtf8(platform::shownPath(scriptPath))),
-                        QStringLiteral("步骤文件有误"),
-                        unreadable ? ui::MessageIcon::Error : ui::MessageIcon::Warning);
-        return;
+        ui::showMessage(
+            this, fromUtf8(decoration::scriptProblemText(loaded.error(), platform::shownPath(scriptPath))),
+            QStringLiteral("步骤文件有误"), unreadable ? ui::MessageIcon::Error : ui::MessageIcon::Warning);
+        return std::nullopt;
     }
     if (loaded->defaultNotWritten)
-        // The sentence names the step file the user is to edit, never the temporary beside it.
         ui::showMessage(this,
-                        QStringLiteral("默认步骤文件没有写出：\n%1\n\n"
-                                       "本次按内置的默认步骤运行。要按自己的页面修改步骤，"
-                                       "请让程序运行目录可以写入。")
-                            .arg(fromUtf8(platform::fileErrorText(*loaded->defaultNotWritten, scriptPath))),
+                        fromUtf8(decoration::defaultNotWrittenText(*loaded->defaultNotWritten, scriptPath)),
                         QStringLiteral("步骤文件没有写出"), ui::MessageIcon::Warning);
+    return std::move(loaded->steps);
+}
 
+void DecorationPanel::run(decoration::StepList steps, const decoration::RunSettings& settings) {
     m_running = true;
     m_startButton->setEnabled(false);
     auto stopRequest = std::make_shared<std::atomic<bool>>(false);
@@ -340,13 +316,11 @@ void DecorationPanel::start() {
 
     ui::runInBackground(
         this,
-        [this, stopRequest, steps = loaded->steps, settings = *settings](ui::JobContext& context) {
-            RunOutcome outcome;
+        [this, stopRequest, steps = std::move(steps),
+         settings](ui::JobContext& context) -> std::expected<decoration::RunReport, platform::DesktopError> {
             auto input = platform::openWindowInput();
-            if (!input) {
-                outcome.noDesktop = input.error();
-                return outcome;
-            }
+            if (!input)
+                return std::unexpected(input.error());
             decoration::SlicedPause pause;
             decoration::RunHooks hooks;
             hooks.stopRequested = [&] { return stopRequest->load() || context.stopRequested(); };
@@ -356,55 +330,30 @@ void DecorationPanel::start() {
                     setStatus(QStringLiteral("正在处理第 %1/%2 页").arg(page).arg(pages));
                 });
             };
-            outcome.report = decoration::runDecoration(**input, steps, settings, pause, hooks);
-            return outcome;
+            return decoration::runDecoration(**input, steps, settings, pause, hooks);
         },
-        [this, stopRequest](ui::JobResult<RunOutcome> finished) {
+        [this, stopRequest](auto finished) {
             m_running = false;
             m_startButton->setEnabled(true);
             if (m_stopRequest == stopRequest)
                 m_stopRequest.reset();
-            if (!finished) {
-                setStatus(QStringLiteral("出错停止"));
-                ui::showJobFailure(this, finished.error(), QStringLiteral("批量操作详情页"));
-                return;
-            }
-            const RunOutcome& outcome = *finished;
-            if (outcome.noDesktop) {
-                setStatus(QStringLiteral("无法连接桌面"));
-                ui::showMessage(this, QStringLiteral("无法连接到桌面，不能操作浏览器窗口。"),
-                                QStringLiteral("无法操作桌面"), ui::MessageIcon::Error);
-                return;
-            }
-            const int done = outcome.report.pagesDone;
-            switch (outcome.report.end) {
-            case decoration::RunEnd::Finished:
-                setStatus(QStringLiteral("已完成 %1 页").arg(done));
-                break;
-            case decoration::RunEnd::Stopped:
-                setStatus(QStringLiteral("已停止，完成 %1 页").arg(done));
-                break;
-            case decoration::RunEnd::NoWindow:
-                setStatus(QStringLiteral("未找到浏览器窗口"));
-                ui::showMessage(this,
-                                QStringLiteral("没有找到“%1”浏览器窗口。\n"
-                                               "请先用谷歌浏览器打开并登录批量投放的详情装修页面。")
-                                    .arg(fromUtf8(decoration::kTargetTitle)),
-                                QStringLiteral("未找到浏览器窗口"), ui::MessageIcon::Warning);
-                break;
-            case decoration::RunEnd::NotInFront:
-                setStatus(QStringLiteral("浏览器窗口无法切换到前台，完成 %1 页").arg(done));
-                ui::showMessage(this,
-                                QStringLiteral("无法把浏览器窗口切换到前台，已完成 %1 页。\n"
-                                               "请确认浏览器窗口没有最小化，然后重新开始。")
-                                    .arg(done),
-                                QStringLiteral("浏览器窗口不在前台"), ui::MessageIcon::Warning);
-                break;
-            case decoration::RunEnd::WindowClosed:
-                setStatus(QStringLiteral("浏览器窗口已关闭，完成 %1 页").arg(done));
-                ui::showMessage(this, QStringLiteral("浏览器窗口已关闭，已完成 %1 页。").arg(done),
-                                QStringLiteral("浏览器窗口已关闭"), ui::MessageIcon::Warning);
-                break;
-            }
+            ui::unpackJobResult(
+                finished,
+                [this](const decoration::RunReport& report) {
+                    showRunEnd(decoration::runEndText(report), ui::MessageIcon::Warning);
+                },
+                [this](const platform::DesktopError&) {
+                    showRunEnd(decoration::noDesktopText(), ui::MessageIcon::Error);
+                },
+                [this](const ui::JobFailure& failure) {
+                    setStatus(QStringLiteral("出错停止"));
+                    ui::showJobFailure(this, failure, QStringLiteral("批量操作详情页"));
+                });
         });
+}
+
+void DecorationPanel::showRunEnd(const decoration::RunEndText& text, ui::MessageIcon icon) {
+    setStatus(fromUtf8(text.status));
+    if (!text.message.empty())
+        ui::showMessage(this, fromUtf8(text.message), fromUtf8(text.caption), icon);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "platform/hotkeys.h"
+#include "tools/decoration/run_settings.h"
+#include "tools/decoration/step_script.h"
+#include "ui/message_box.h"
 
 #include <QString>
 #include <QWidget>
@@ -13,6 +16,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSocketNotifier;
+
+namespace decoration {
+struct RunEndText;
+}
 
 /// The tab "C店详情编辑": drives the browser's decoration page page by page, started with 按钮10 or
 /// F7 and stopped with 按钮11 or F8.
@@ -33,6 +40,13 @@ public:
 
 private:
     void start();
+    /// The three settings, or nothing after saying which one is wrong.
+    std::optional<decoration::RunSettings> readSettings();
+    /// The step file's steps (written out first when there is none), or nothing after saying why not.
+    std::optional<decoration::StepList> loadSteps();
+    /// Runs the steps page by page on a worker; the status line follows the pages.
+    void run(decoration::StepList steps, const decoration::RunSettings& settings);
+    void showRunEnd(const decoration::RunEndText& text, ui::MessageIcon icon);
     void stop();
     void onHotkey(platform::Hotkey key);
     void setStatus(const QString& text);
