@@ -8,12 +8,12 @@
 #include "tools/links/ui/link_list_model.h"
 #include "tools/links/ui/links_panel.h"
 #include "ui/message_box.h"
+#include "ui/uniform_rows_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QRadioButton>
-#include <QTableView>
 
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
@@ -296,7 +296,7 @@ int runGuiProbe(int argc, char** argv) {
     waitFor(&LinksPanel::importFinished, [&] { panel->importIds(); });
     const qint64 importMilliseconds = timer.elapsed();
 
-    auto* view = panel->findChild<QTableView*>(QStringLiteral("超级列表框1"));
+    auto* view = panel->findChild<ui::UniformRowsView*>(QStringLiteral("超级列表框1"));
     QAbstractItemModel* model = view->model();
     if (model->rowCount() != static_cast<int>(kRows) || !messages.empty())
         fail("the page did not list a million rows");

@@ -10,6 +10,7 @@
 #include "tools/links/id_import.h"
 #include "tools/links/link_messages.h"
 #include "tools/links/link_workbook.h"
+#include "ui/uniform_rows_view.h"
 #include "ui/widgets.h"
 #include "xlsx_reader.h"
 
@@ -22,7 +23,6 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QSignalSpy>
-#include <QTableView>
 #include <QTest>
 #include <QUrl>
 
@@ -57,7 +57,7 @@ protected:
             return true;
         });
         m_page.show();
-        m_view = m_panel->findChild<QTableView*>(QStringLiteral("超级列表框1"));
+        m_view = m_panel->findChild<ui::UniformRowsView*>(QStringLiteral("超级列表框1"));
         m_model = m_view ? m_view->model() : nullptr;
     }
 
@@ -116,7 +116,7 @@ protected:
     MessageRecorder m_messages;
     QWidget m_page;
     LinksPanel* m_panel = nullptr;
-    QTableView* m_view = nullptr;
+    ui::UniformRowsView* m_view = nullptr;
     QAbstractItemModel* m_model = nullptr;
     QString m_answer;
     std::vector<std::filesystem::path> m_openedFolders;

@@ -11,6 +11,7 @@
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
 #include "ui/setting_message.h"
+#include "ui/uniform_rows_view.h"
 #include "ui/widgets.h"
 
 #include <QButtonGroup>
@@ -23,7 +24,6 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QRadioButton>
-#include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -123,22 +123,16 @@ LinksPanel::LinksPanel(QWidget* page)
     top->addWidget(m_progress);
 
     m_model = new LinkListModel(this);
-    m_view = new QTableView(this);
+    // A million rows arrive in a few blocks: the view takes each block without any work per row.
+    m_view = new ui::UniformRowsView(this);
     m_view->setObjectName(QStringLiteral("超级列表框1"));
     m_view->setModel(m_model);
-    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_view->setWordWrap(false);
-    m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     // The list only shows results: Tab moves on to the next control instead of from cell to cell.
     m_view->setTabKeyNavigation(false);
     // An ID file dropped on the list is imported like one chosen from the menu.
     m_view->viewport()->setAcceptDrops(true);
     m_view->viewport()->installEventFilter(this);
-    m_view->verticalHeader()->hide();
-    // Fixed, equal rows: the view never measures a row's contents, whatever the row count.
-    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
     QHeaderView* header = m_view->horizontalHeader();
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setStretchLastSection(false);

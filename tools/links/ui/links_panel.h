@@ -16,7 +16,9 @@ class QButtonGroup;
 class QLabel;
 class QMenu;
 class QProgressBar;
-class QTableView;
+namespace ui {
+class UniformRowsView;
+}
 
 /// Page "商品链接生成": product links made from a file of IDs, listed in `超级列表框1` and exported
 /// to "商品链接.xlsx" in the run directory. An ID file dropped on the list is imported as one chosen in
@@ -78,7 +80,7 @@ private:
     QLabel* m_status = nullptr;
     QButtonGroup* m_marketplaces = nullptr;
     QProgressBar* m_progress = nullptr;
-    QTableView* m_view = nullptr;
+    ui::UniformRowsView* m_view = nullptr;
     LinkListModel* m_model = nullptr;
     QMenu* m_menu = nullptr;
     OpenFileChooser m_chooseFile;
