@@ -4,6 +4,7 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QTreeView>
 
@@ -42,12 +43,25 @@ void setUpOpenFileDialog(QFileDialog& dialog, const QString& directory, const QS
         list->header()->setSectionResizeMode(kDateModifiedColumn, QHeaderView::ResizeToContents);
 }
 
-QString chooseFileToOpen(QWidget* parent, const QString& directory, const QString& filter) {
-    QFileDialog dialog(parent);
-    setUpOpenFileDialog(dialog, directory, filter);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+void ReusedOpenFileDialog::prepare(const QString& directory) {
+    if (m_dialog)
+        return;
+    m_dialog = new QFileDialog(m_parent);
+    setUpOpenFileDialog(*m_dialog, directory, m_filter);
+    // Polished, laid out and given its window now: the first showing would do it otherwise.
+    m_dialog->grab();
+    m_dialog->winId();
+}
+
+QString ReusedOpenFileDialog::choose(const QString& directory) {
+    prepare(directory);
+    m_dialog->setDirectory(directory);
+    // The last answer is no suggestion for the next question (selectFile cannot empty the name box).
+    if (auto* name = m_dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->clear();
+    if (m_dialog->exec() != QDialog::Accepted || m_dialog->selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().constFirst();
+    return m_dialog->selectedFiles().constFirst();
 }
 
 } // namespace ui

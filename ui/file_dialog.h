@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 
 class QFileDialog;
@@ -12,7 +13,23 @@ namespace ui {
 /// with dates in the program's locale rather than the desktop's.
 void setUpOpenFileDialog(QFileDialog& dialog, const QString& directory, const QString& filter);
 
-/// Asks for one existing file with such a dialog; "" when the user cancels.
-QString chooseFileToOpen(QWidget* parent, const QString& directory, const QString& filter);
+/// One such dialog, made once and shown again for each question. Making Qt's dialog keeps the UI thread
+/// busy for 40-60 ms and its first showing for about 20 more: prepare() pays that ahead, at a moment the
+/// user is not waiting, so that asking later shows the dialog within a frame.
+class ReusedOpenFileDialog {
+public:
+    /// The dialog will be a child of `parent` (and go with it) and offer `filter`.
+    ReusedOpenFileDialog(QWidget* parent, QString filter) : m_parent(parent), m_filter(std::move(filter)) {}
+
+    /// Makes the dialog, open at `directory`, and lays it out, unless that is done.
+    void prepare(const QString& directory);
+    /// Asks for one existing file in `directory`; "" when the user cancels.
+    QString choose(const QString& directory);
+
+private:
+    QWidget* m_parent;
+    QString m_filter;
+    QPointer<QFileDialog> m_dialog;
+};
 
 } // namespace ui

@@ -280,6 +280,9 @@ int runStallJobs(const fs::path& fixture, LocalAnswerServer& server) {
     run.measure({"the window at rest (1 s)", [&] { restStart = Clock::now(); },
                  [&] { return Clock::now() - restStart >= 1s; }});
     run.measure(widening(window, "switching into the links page (1113 px)", 2));
+    // The page makes its file dialog once the user has done nothing for a second: measured on its own.
+    run.measure({"the links page left alone (2 s): its file dialog made", [&] { restStart = Clock::now(); },
+                 [&] { return Clock::now() - restStart >= 2s; }});
     run.showPage(0);
     run.measure(widening(window, "switching into the channel-QR page (1113 px)", 5));
     run.showPage(2);

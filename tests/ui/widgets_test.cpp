@@ -1,4 +1,5 @@
 #include "ui/file_dialog.h"
+#include "ui/idle_work.h"
 #include "ui/widgets.h"
 
 #include "temporary_directory.h"
@@ -90,6 +91,22 @@ TEST(FileDialog, DatesFollowTheProgramsLocaleNotTheDesktops) {
     EXPECT_EQ(date.toStdString(), QLocale().toString(modified, QLocale::ShortFormat).toStdString());
     EXPECT_FALSE(date.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << date.toStdString();
     QLocale::setDefault(before);
+}
+
+// Work put off until the user rests: every press or move starts the wait again; then it runs once.
+TEST(IdleWork, RunsOnceWhenTheUserHasDoneNothingForAWhile) {
+    QWidget owner;
+    int runs = 0;
+    ui::runWhenUserIdle(&owner, std::chrono::milliseconds(1500), [&] { ++runs; });
+    for (int press = 0; press < 5; ++press) {
+        QTest::keyClick(&owner, Qt::Key_A);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(runs, 0) << "the keys just pressed";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 10000));
+    QTest::keyClick(&owner, Qt::Key_A);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 1);
 }
 
 } // namespace

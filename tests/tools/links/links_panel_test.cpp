@@ -15,20 +15,26 @@
 #include "xlsx_reader.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QDir>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -90,6 +96,21 @@ protected:
     // The specified confirmation, and the whole workbook on a line of its own.
     QString exportedMessage() const {
         return text("导出成功！\n") + QString::fromStdString(platform::shownPath(workbookPath()));
+    }
+
+    // Once the file dialog shows, lets `answer` answer it; a dialog it leaves open is cancelled.
+    static void answerTheDialog(std::function<void(QFileDialog&)> answer) {
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll, answer = std::move(answer)] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            poll->deleteLater();
+            answer(*dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        poll->start(5);
     }
 
     // Drags `files` over the list and drops them there, as a file manager does; whether the list took
@@ -243,6 +264,39 @@ TEST_F(LinksPanelTest, CancellingTheDialogKeepsTheRows) {
     m_panel->importIds();
     EXPECT_EQ(m_model->rowCount(), 3);
     EXPECT_TRUE(m_messages.empty());
+}
+
+// The real dialog: made once while the user does nothing (making it takes the UI thread longer than a
+// frame), then shown for each import in the run directory, with no answer of the last import in it.
+TEST_F(LinksPanelTest, TheFileDialogIsMadeAtIdleAndShownForEveryImport) {
+    m_panel->setOpenFileChooser({}); // the panel's own dialog, while the page shows
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_panel->findChild<QFileDialog*>() != nullptr; }, 10000));
+    const QFileDialog* prepared = m_panel->findChild<QFileDialog*>();
+    EXPECT_FALSE(prepared->isVisible());
+
+    choose("单选框2");
+    for (const char* name : {"first.txt", "second.txt"}) {
+        const std::filesystem::path file = m_files.write(name, "11\n12\n");
+        QString shownDirectory;
+        QString leftOver;
+        const QWidget* shown = nullptr;
+        answerTheDialog([&](QFileDialog& dialog) {
+            shown = &dialog;
+            shownDirectory = dialog.directory().absolutePath();
+            auto* nameBox = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            leftOver = nameBox->text();
+            nameBox->setText(ui::fromPath(file));   // the whole path typed in
+            static_cast<QDialog&>(dialog).accept(); // as its 打开 button does
+        });
+        QSignalSpy finished(m_panel, &LinksPanel::importFinished);
+        m_panel->importIds();
+        ASSERT_TRUE(finished.count() > 0 || finished.wait(20000)) << name;
+        EXPECT_EQ(shown, prepared) << name;
+        EXPECT_EQ(shownDirectory, QDir(ui::fromPath(m_runDirectory.path())).absolutePath()) << name;
+        EXPECT_EQ(leftOver, QString()) << name;
+        EXPECT_EQ(m_model->rowCount(), 2) << name;
+    }
+    EXPECT_EQ(m_panel->findChildren<QFileDialog*>().size(), 1);
 }
 
 TEST_F(LinksPanelTest, UnreadableFileIsReportedAndKeepsTheRows) {

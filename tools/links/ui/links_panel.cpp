@@ -9,6 +9,7 @@
 #include "tools/links/ui/link_list_model.h"
 #include "ui/background_job.h"
 #include "ui/file_dialog.h"
+#include "ui/idle_work.h"
 #include "ui/message_box.h"
 #include "ui/setting_message.h"
 #include "ui/uniform_rows_view.h"
@@ -83,7 +84,8 @@ private:
 } // namespace
 
 LinksPanel::LinksPanel(QWidget* page)
-    : QWidget(page), m_chooseFile(ui::chooseFileToOpen), m_openFolder(ui::openFolder) {
+    : QWidget(page), m_fileDialog(this, idFileFilter()), m_openFolder(ui::openFolder) {
+    setOpenFileChooser({});
     if (page) {
         auto* pageLayout = new QVBoxLayout(page);
         pageLayout->setContentsMargins(0, 0, 0, 0);
@@ -195,8 +197,27 @@ bool LinksPanel::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void LinksPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Making the file dialog takes the UI thread 40-60 ms: done once, while the user does nothing, rather
+    // than when they ask for a file.
+    if (!m_dialogPreparing) {
+        m_dialogPreparing = true;
+        ui::runWhenUserIdle(this, std::chrono::seconds(1), [this] {
+            if (m_ownDialog)
+                m_fileDialog.prepare(fromPath(platform::runDirectoryLocation()));
+        });
+    }
+}
+
 void LinksPanel::setOpenFileChooser(OpenFileChooser chooser) {
-    m_chooseFile = chooser ? std::move(chooser) : OpenFileChooser(ui::chooseFileToOpen);
+    m_ownDialog = !chooser;
+    if (chooser)
+        m_chooseFile = std::move(chooser);
+    else
+        m_chooseFile = [this](QWidget*, const QString& directory, const QString&) {
+            return m_fileDialog.choose(directory);
+        };
 }
 
 void LinksPanel::setFolderOpener(FolderOpener opener) {

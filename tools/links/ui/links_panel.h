@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/links/marketplace.h"
+#include "ui/file_dialog.h"
 #include "ui/latest_job.h"
 
 #include <QString>
@@ -58,6 +59,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 Q_SIGNALS:
     /// An import ended (filled the list, failed or was superseded).
@@ -84,6 +86,9 @@ private:
     LinkListModel* m_model = nullptr;
     QMenu* m_menu = nullptr;
     OpenFileChooser m_chooseFile;
+    ui::ReusedOpenFileDialog m_fileDialog; ///< what m_chooseFile shows while m_ownDialog
+    bool m_ownDialog = true;
+    bool m_dialogPreparing = false; ///< its making is due at idle, or done
     FolderOpener m_openFolder;
 
     // The import in progress: a newer import or "清空" supersedes it, and its late rows are dropped.
