@@ -1,6 +1,7 @@
 #include "ui/widgets.h"
 
 #include <QAbstractButton>
+#include <QBackingStore>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFile>
@@ -178,6 +179,15 @@ void pressOnEnter(QWidget* box, QAbstractButton* button) {
 
 void fillBox(QWidget* box, QWidget* content) {
     new BoxFill(box, content);
+}
+
+void reserveWindowBuffer(QWidget* window, QSize largest) {
+    QBackingStore* buffer = window->backingStore();
+    if (!buffer || buffer->size().expandedTo(largest) == buffer->size())
+        return;
+    buffer->resize(buffer->size().expandedTo(largest));
+    // The next paint sizes the buffer back to the window (keeping the larger image) and fills it anew.
+    window->update();
 }
 
 bool openFolder(const std::filesystem::path& folder) {

@@ -3,6 +3,7 @@
 // Small helpers for the tools' widgets: texts between the cores' UTF-8 and Qt, paths, and the box that
 // a press empties.
 
+#include <QSize>
 #include <QString>
 
 #include <filesystem>
@@ -48,6 +49,12 @@ void fillBox(QWidget* box, QWidget* content);
 
 /// Asks the desktop to show `folder` in its file manager; false when it could not.
 bool openFolder(const std::filesystem::path& folder);
+
+/// Grows the buffer that top-level `window` is painted into to `largest`, and has the window painted
+/// again (at its own size). Growing the buffer with the window costs the UI thread about 10 ms (a new
+/// shared image, its pages faulted in as it is painted) the first time: done ahead, at a quiet moment,
+/// a window that widens later mostly reuses it.
+void reserveWindowBuffer(QWidget* window, QSize largest);
 
 /// Makes `box` a result box: read-only, its text selectable and copyable with the mouse and the keyboard,
 /// and Tab moving on to the next control instead of being swallowed.

@@ -10,7 +10,9 @@
 #include "tools/links/ui/share_link_panel.h"
 #include "tools/tracking/ui/tracking_panel.h"
 #include "ui/designed_group_box.h"
+#include "ui/idle_work.h"
 #include "ui/side_by_side_layout.h"
+#include "ui/widgets.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -260,8 +262,14 @@ void MainWindow::fitTabCaptions() {
 void MainWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // Tab bar, status bar and margins: what the window adds around a page; the same for every page.
-    if (!m_chrome.isValid())
+    if (!m_chrome.isValid()) {
         m_chrome = size() - m_tabs->currentWidget()->size();
+        // The widest pages grow the window's buffer: grown ahead, while the user only looks, switching
+        // to them repaints without making a new one.
+        ui::runWhenUserIdle(this, std::chrono::milliseconds(300), [this] {
+            ui::reserveWindowBuffer(this, sizeForPage(2).boundedTo(screen()->availableGeometry().size()));
+        });
+    }
     updatePageMinimum(m_tabs->currentIndex());
     // Reopened on the decoration page: F7 and F8 are the decoration's again.
     if (pageAt(m_tabs, m_tabs->currentIndex()) == m_decorationPage)
