@@ -93,8 +93,9 @@ protected:
     static void TearDownTestSuite() { s_manager.reset(); }
 
     void SetUp() override {
-        if (QGuiApplication::platformName() == QStringLiteral("xcb"))
+        if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
             ASSERT_TRUE(s_manager) << s_managerError;
+        }
         ASSERT_EQ(screenArea().size(), QSize(1024, 768));
         m_window = std::make_unique<MainWindow>();
         m_window->show();
