@@ -70,11 +70,13 @@ public:
         while (XPending(m_display) > 0) {
             XEvent event{};
             XNextEvent(m_display, &event);
-            if (event.type != KeyPress || !m_held || !m_handler)
+            if (!m_held || !m_handler)
                 continue;
-            if (event.xkey.keycode == m_keys[0])
+            // While F7 is held the keyboard is ours and the browser has lost the focus: the run starts
+            // when it is let go. F8 stops at once.
+            if (event.type == KeyRelease && event.xkey.keycode == m_keys[0])
                 m_handler(Hotkey::F7);
-            else if (event.xkey.keycode == m_keys[1])
+            else if (event.type == KeyPress && event.xkey.keycode == m_keys[1])
                 m_handler(Hotkey::F8);
         }
     }

@@ -109,4 +109,25 @@ TEST_F(HotkeysTest, PressesOfHeldKeysAreReported) {
     EXPECT_TRUE(m_pressed.empty()) << "released keys are not reported";
 }
 
+TEST_F(HotkeysTest, F7CountsWhenLetGoAndF8AtOnce) {
+    // While a grabbed key is held the keyboard is ours and the focused window has lost it: a run started
+    // on F7's press would send its first keys to a browser without the focus.
+    ASSERT_TRUE(m_hotkeys->grab().has_value());
+    const KeyCode f7 = XKeysymToKeycode(m_display, XK_F7);
+    const KeyCode f8 = XKeysymToKeycode(m_display, XK_F8);
+    XTestFakeKeyEvent(m_display, f7, True, CurrentTime);
+    XTestFakeKeyEvent(m_display, f8, True, CurrentTime);
+    XSync(m_display, False);
+    collect(1);
+    EXPECT_EQ(m_pressed, std::vector<Hotkey>{Hotkey::F8}) << "F8 stops while F7 is still held";
+    XTestFakeKeyEvent(m_display, f7, False, CurrentTime);
+    XSync(m_display, False);
+    collect(2);
+    EXPECT_EQ(m_pressed, (std::vector<Hotkey>{Hotkey::F8, Hotkey::F7}));
+    XTestFakeKeyEvent(m_display, f8, False, CurrentTime);
+    XSync(m_display, False);
+    collect(3, std::chrono::milliseconds(100));
+    EXPECT_EQ(m_pressed.size(), 2u) << "letting F8 go does nothing more";
+}
+
 } // namespace

@@ -68,6 +68,7 @@ RunReport runDecoration(platform::WindowInput& input, const StepList& steps, con
         return {RunEnd::NoWindow, 0};
     const FocusGivenBack focusGivenBack(input);
     const auto lastAction = std::ranges::find_if(steps.rbegin(), steps.rend(), &Step::isAction);
+    bool begun = false;
     for (int page = 1; page <= settings.pages; ++page) {
         hooks.pageStarted(page, settings.pages);
         for (auto step = steps.begin(); step != steps.end(); ++step) {
@@ -85,18 +86,16 @@ RunReport runDecoration(platform::WindowInput& input, const StepList& steps, con
             // clicks would land on other windows).
             if (!input.windowExists(window))
                 return {RunEnd::WindowClosed, page - 1};
-            switch (input.activate(window)) {
-            case platform::Activation::Failed:
+            const platform::Activation activation = input.activate(window);
+            if (activation == platform::Activation::Failed)
                 return {input.windowExists(window) ? RunEnd::NotInFront : RunEnd::WindowClosed, page - 1};
-            case platform::Activation::Activated:
-                // A browser just brought back (from behind another window or from the task bar) takes
-                // input only once it has shown its page again: it gets one action delay for that.
-                if (!pause.wait(std::chrono::milliseconds(settings.actionDelayMs), hooks.stopRequested))
-                    return {RunEnd::Stopped, page - 1};
-                break;
-            case platform::Activation::AlreadyActive:
-                break;
-            }
+            // A browser just brought back (from behind another window or from the task bar) takes input
+            // only once it has shown its page again, and one that had the focus when the run began has
+            // just seen the start key taken from it and given back: each gets one action delay.
+            if ((activation == platform::Activation::Activated || !begun) &&
+                !pause.wait(std::chrono::milliseconds(settings.actionDelayMs), hooks.stopRequested))
+                return {RunEnd::Stopped, page - 1};
+            begun = true;
             perform(input, window, *step);
             const bool lastOfRun = page == settings.pages && step == std::prev(lastAction.base());
             if (!lastOfRun &&

@@ -152,6 +152,14 @@ TEST_F(PageRunnerTest, ABrowserThatLostTheFocusGetsAMomentOnceItIsBack) {
         << "brought back before A, A's delay, brought back before B";
 }
 
+TEST_F(PageRunnerTest, ABrowserAlreadyInFrontGetsAMomentBeforeTheFirstAction) {
+    m_input.active = true; // started with F7 while the user looked at the browser
+    EXPECT_EQ(run(script("press A\npress B\n"), {.actionDelayMs = 5, .generationDelayMs = 9, .pages = 2}),
+              (RunReport{RunEnd::Finished, 2}));
+    EXPECT_EQ(m_pause.waits, (std::vector<int>{5, 5, 5, 5}))
+        << "one before the run's first key, then only the action delays";
+}
+
 TEST_F(PageRunnerTest, ABrowserThatCannotComeToTheFrontGetsNothing) {
     m_input.takesFocus = false;
     EXPECT_EQ(
