@@ -8,6 +8,7 @@
 #include "platform/file_replacement.h"
 #include "platform/files.h"
 #include "temporary_directory.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -147,13 +148,8 @@ pid_t startProgram(const fs::path& directory, const std::vector<std::string>& ar
 // Waits, with a generous deadline, until something besides the `known` entries appears in `directory`
 // (made meanwhile, when missing): the program has begun to write there.
 bool writingBegins(const fs::path& directory, const std::vector<std::string>& known = {}) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (fs::exists(directory) && !strayEntries(directory, known).empty())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+    return waitUntil(deadlineIn(std::chrono::seconds(60)),
+                     [&] { return fs::exists(directory) && !strayEntries(directory, known).empty(); });
 }
 
 // Waits until the export into `directory`, beside the ID list, has begun to write.

@@ -5,6 +5,7 @@
 #include "tools/links/link_workbook.h"
 #include "tools/links/ui/links_panel.h"
 #include "ui/background_job.h"
+#include "wait_until.h"
 
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -47,9 +48,7 @@ TEST(QuitTest, QuittingDuringAnExportLeavesTheOldWorkbookAndNoTemporary) {
     ASSERT_TRUE(imported.wait(60000));
 
     panel->exportLinks();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (entriesIn(runDirectory.path()) == 1 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    waitUntil(deadlineIn(std::chrono::seconds(60)), [&] { return entriesIn(runDirectory.path()) != 1; });
     ASSERT_GT(entriesIn(runDirectory.path()), 1u) << "the export has begun to write";
 
     // What the program does once its event loop has ended.

@@ -11,6 +11,7 @@
 #include "temporary_directory.h"
 #include "ui/setting_message.h"
 #include "ui/widgets.h"
+#include "wait_until.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -297,8 +298,8 @@ TEST_F(ServiceSettingsDialogTest, ATestSendsOneRequestWithTheValuesShownOffTheWi
     std::atomic<bool> release{false};
     server.on("/api/create-completion", [&](const testsupport::RecordedRequest&) {
         // Held until the test has seen the window go on while the request waits.
-        for (int i = 0; i < 1000 && !release; ++i)
-            std::this_thread::sleep_for(10ms);
+        waitUntil(
+            deadlineIn(10s), [&] { return release.load(); }, 10ms);
         return MockResponse{.body = "你好！"};
     });
     open();

@@ -8,6 +8,7 @@
 #include "child_process.h"
 #include "real_desktop.h"
 #include "temporary_directory.h"
+#include "wait_until.h"
 
 #include "platform/x11_display.h"
 #include "platform/x11_error_trap.h"
@@ -43,17 +44,6 @@ struct Rect {
 
 std::ostream& operator<<(std::ostream& out, const Rect& rect) {
     return out << rect.width << "x" << rect.height << " at (" << rect.x << ", " << rect.y << ")";
-}
-
-// Polls `condition` until it holds or `timeout` passes; true when it held.
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
 }
 
 class Desktop {
@@ -193,14 +183,15 @@ protected:
 // The floating window's frame; the program shows it first, and nothing else is managed then.
 std::optional<Rect> floatingWindow(Desktop& desktop, pid_t pid) {
     std::optional<Rect> frame;
-    waitFor(
+    waitUntil(
+        deadlineIn(10s),
         [&] {
             const auto window =
                 desktop.managedWindow(pid, [](const std::string& title) { return title != kMainTitle; });
             frame = window ? desktop.frameOf(*window) : std::nullopt;
             return frame.has_value();
         },
-        10s);
+        20ms);
     return frame;
 }
 
@@ -214,11 +205,12 @@ std::optional<Rect> frameOnScreen(Desktop& desktop, pid_t pid, const std::string
         frame = window ? desktop.frameOf(*window) : std::nullopt;
         return frame.has_value();
     };
-    if (!waitFor(shown, 10s))
+    if (!waitUntil(deadlineIn(10s), shown, 20ms))
         return std::nullopt;
     // A window manager may still move a window it has just framed: give the frame a moment to come on
     // the screen, and only fail when it stays off it.
-    whole = waitFor([&] { return shown() && desktop.screen().contains(*frame); }, 1500ms);
+    whole = waitUntil(
+        deadlineIn(1500ms), [&] { return shown() && desktop.screen().contains(*frame); }, 20ms);
     return frame;
 }
 

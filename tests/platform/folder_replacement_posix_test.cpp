@@ -2,8 +2,9 @@
 // counted, pipes, symbolic links and processes killed with SIGKILL.
 #include "folder_replacement_fixture.h"
 
-#include "platform/unfinished_writes.h"
 #include "platform/temporary_slots.h"
+#include "platform/unfinished_writes.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -227,9 +228,8 @@ TEST_F(FolderReplacementTest, AbandoningDuringACommitLeavesOneWholeSet) {
                 if (step == ReplacementStep::Exchange) {
                     // The exchange goes ahead only once abandoning has begun on the other thread.
                     quitting = std::thread([] { platform::abandonUnfinishedWrites(); });
-                    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-                    while (!platform::writesAbandoned() && std::chrono::steady_clock::now() < deadline)
-                        std::this_thread::yield();
+                    waitUntil(deadlineIn(std::chrono::seconds(60)), platform::writesAbandoned,
+                              [] { std::this_thread::yield(); });
                 }
                 return 0;
             });

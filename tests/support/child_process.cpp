@@ -1,5 +1,7 @@
 #include "child_process.h"
 
+#include "wait_until.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -95,9 +97,8 @@ void ChildProcess::stop(std::chrono::milliseconds grace) {
     if (m_pid <= 0)
         return;
     ::kill(-m_pid, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + grace;
-    while (!hasEnded(m_pid) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    waitUntil(
+        deadlineIn(grace), [this] { return hasEnded(m_pid); }, std::chrono::milliseconds(20));
     // Whatever is left of the group (helpers of the program, or the program itself) goes now.
     ::kill(-m_pid, SIGKILL);
     int status = 0;

@@ -1,5 +1,7 @@
 #include "fake_target_window.h"
 
+#include "wait_until.h"
+
 #include "platform/x11_client_message.h"
 #include "platform/x11_display.h"
 #include <X11/Xatom.h>
@@ -137,11 +139,6 @@ void FakeTargetWindow::clearRecords() {
 
 bool FakeTargetWindow::waitFor(const std::function<bool(const FakeTargetWindow&)>& done,
                                std::chrono::milliseconds timeout) const {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done(*this)) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return waitUntil(
+        deadlineIn(timeout), [&] { return done(*this); }, std::chrono::milliseconds(2));
 }

@@ -5,6 +5,8 @@
 #endif
 #include <windows.h>
 
+#include "wait_until.h"
+
 #include <string>
 
 namespace {
@@ -117,14 +119,12 @@ void pumpPendingMessages() {
 }
 
 bool pumpMessagesUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        pumpPendingMessages();
-        if (done())
-            return true;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
+    return waitUntil(
+        deadlineIn(timeout),
+        [&] {
+            pumpPendingMessages();
+            return done();
+        },
         // Sleeps until a message arrives (or a short while passes), then looks again.
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
+        [] { MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT); });
 }

@@ -7,6 +7,7 @@
 #include "platform/job_failure.h"
 #include "qr/capacity.h"
 #include "temporary_run_directory.h"
+#include "wait_until.h"
 #include "zbar_decoder.h"
 
 #include <QFile>
@@ -483,17 +484,20 @@ TEST_F(ChannelQrPanelTest, SecondClickRestartsAndNeverMixesTwoProducts) {
     for (std::size_t channel = 0; channel < kChannelCount; ++channel)
         EXPECT_TRUE(boxBytes(channel).isEmpty()) << "box " << channel + 1 << " still shows the first product";
 
-    QDeadlineTimer deadline(20000);
-    while (finished.isEmpty() && !deadline.hasExpired()) {
-        QTest::qWait(2);
+    // Looked at every few milliseconds while the second run fills the boxes.
+    std::optional<std::size_t> mixedBox;
+    const auto aBoxShowsAnotherProduct = [&] {
         for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
             const QByteArray shown = boxBytes(channel);
-            if (shown.isEmpty())
-                continue;
-            ASSERT_EQ(asText(shown), secondBytes(channel))
-                << "box " << channel + 1 << " shows another product";
+            if (!shown.isEmpty() && asText(shown) != secondBytes(channel))
+                mixedBox = channel;
         }
-    }
+        return mixedBox.has_value();
+    };
+    waitUntil(
+        deadlineIn(std::chrono::seconds(20)),
+        [&] { return aBoxShowsAnotherProduct() || !finished.isEmpty(); }, [] { QTest::qWait(2); });
+    ASSERT_FALSE(mixedBox) << "box " << *mixedBox + 1 << " shows another product";
     ASSERT_EQ(finished.size(), 1);
     EXPECT_EQ(decodedBoxes(), linksOf("2002"));
 
