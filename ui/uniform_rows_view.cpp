@@ -25,12 +25,6 @@ UniformRowsView::UniformRowsView(QWidget* parent)
     connect(m_header, &QHeaderView::sectionCountChanged, this, [this] { updateGeometries(); });
 }
 
-void UniformRowsView::setRowHeight(int height) {
-    m_rowHeight = std::max(height, 1);
-    updateGeometries();
-    viewport()->update();
-}
-
 void UniformRowsView::setModel(QAbstractItemModel* model) {
     QAbstractItemView::setModel(model);
     m_header->setModel(model);

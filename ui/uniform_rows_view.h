@@ -17,7 +17,6 @@ public:
 
     QHeaderView* horizontalHeader() const { return m_header; }
     int rowHeight() const { return m_rowHeight; }
-    void setRowHeight(int height);
     /// The row at `y` in the viewport; -1 below the last row.
     int rowAt(int y) const;
 

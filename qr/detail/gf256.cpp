@@ -50,21 +50,6 @@ std::expected<GFP, ErrorReport> GFP::make(const GF256& field, std::vector<int> c
     return trimmed(field, std::move(coefficients));
 }
 
-int GFP::evaluateAt(int a) const {
-    if (a == 0)
-        return coefficientOf(0);
-    int result = 0;
-    if (a == 1) {
-        for (int c : m_coefficients)
-            result ^= c;
-        return result;
-    }
-    result = m_coefficients.front();
-    for (std::size_t i = 1; i < m_coefficients.size(); ++i)
-        result = m_field->multiply(a, result) ^ m_coefficients[i];
-    return result;
-}
-
 std::expected<GFP, ErrorReport> GFP::addOrSubtract(const GFP& other) const {
     if (m_field->identity() != other.m_field->identity())
         return fault(kClassName, "加或减", "GF256信息不相同");
@@ -94,17 +79,6 @@ std::expected<GFP, ErrorReport> GFP::multiply(const GFP& other) const {
             product[i + j] ^= m_field->multiply(m_coefficients[i], other.m_coefficients[j]);
         }
     }
-    return trimmed(*m_field, std::move(product));
-}
-
-GFP GFP::multiplyScalar(int scalar) const {
-    if (scalar == 0)
-        return zero(*m_field);
-    if (scalar == 1)
-        return *this;
-    std::vector<int> product = m_coefficients;
-    for (int& c : product)
-        c = m_field->multiply(c, scalar);
     return trimmed(*m_field, std::move(product));
 }
 

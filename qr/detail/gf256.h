@@ -59,11 +59,9 @@ public:
     int degree() const { return static_cast<int>(m_coefficients.size()) - 1; }
     bool isZero() const { return m_coefficients.front() == 0; }
     int coefficientOf(int degree) const { return m_coefficients[m_coefficients.size() - 1 - degree]; }
-    int evaluateAt(int a) const;
 
     std::expected<GFP, ErrorReport> addOrSubtract(const GFP& other) const;
     std::expected<GFP, ErrorReport> multiply(const GFP& other) const;
-    GFP multiplyScalar(int scalar) const;
     /// This polynomial times c * x^d.
     std::expected<GFP, ErrorReport> timesMonomial(int degree, int coefficient) const;
     /// The polynomial c * x^d.

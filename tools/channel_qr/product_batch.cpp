@@ -52,11 +52,6 @@ void onEveryCore(std::size_t tasks, const std::function<void()>& work) {
 
 } // namespace
 
-std::expected<void, ProductFailure> saveProduct(const std::string& productId,
-                                                const std::filesystem::path& directory, Leftovers leftovers) {
-    return catching([&] { return saveProductOnce(productId, directory, leftovers); });
-}
-
 std::vector<std::size_t> saveProducts(std::span<const std::string> productIds,
                                       const std::filesystem::path& output, const ProductDone& productDone) {
     const bool oneProduct = productIds.size() == 1;

@@ -31,11 +31,6 @@ struct UnencodableLink {
 /// the save failed, or the work threw (memory ran short, say).
 using ProductFailure = std::variant<net::EndpointError, UnencodableLink, SaveError, platform::JobFailure>;
 
-/// Makes a product's ten pictures and saves them into `directory` as savePicturesInto does.
-std::expected<void, ProductFailure> saveProduct(const std::string& productId,
-                                                const std::filesystem::path& directory,
-                                                Leftovers leftovers = Leftovers::Sweep);
-
 /// Hears of each product of a batch as it ends (by its index in the list), one call at a time.
 using ProductDone = std::function<void(std::size_t index, const std::expected<void, ProductFailure>& result)>;
 

@@ -639,18 +639,6 @@ template <class Step> auto withinMemory(Step step) -> decltype(step()) {
 
 } // namespace
 
-std::expected<std::string, ImportError> readIdFileBytes(const std::filesystem::path& path,
-                                                        const TaskObserver& observer) {
-    return withinMemory([&]() -> std::expected<std::string, ImportError> {
-        std::string bytes;
-        auto read = readFile(path, bytes, observer, kMaxIdTextBytes,
-                             [](bool) { return std::expected<bool, ImportError>(true); });
-        if (!read)
-            return std::unexpected(read.error());
-        return bytes;
-    });
-}
-
 std::expected<std::shared_ptr<const IdText>, ImportError> parseIdText(std::string bytes,
                                                                       const TaskObserver& observer,
                                                                       IdEncoding* encoding,

@@ -51,10 +51,6 @@ inline constexpr std::size_t kMaxIdCharacters = 32'767;
 /// Rows per block handed to the caller while an import fills a list.
 inline constexpr std::size_t kImportBlockRows = 65536;
 
-/// Reads a file's bytes whole; progress counts bytes.
-std::expected<std::string, ImportError> readIdFileBytes(const std::filesystem::path& path,
-                                                        const TaskObserver& observer = {});
-
 /// Turns the bytes of an ID file into IDs, in file order:
 ///  - a byte-order mark declares the encoding and is dropped: UTF-8, UTF-16 LE or UTF-16 BE (unreadable
 ///    bytes or units then become U+FFFD);
