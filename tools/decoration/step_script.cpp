@@ -9,6 +9,7 @@
 #include <cctype>
 #include <charconv>
 #include <optional>
+#include <span>
 #include <system_error>
 
 namespace decoration {
@@ -91,94 +92,112 @@ std::optional<int> integerIn(std::string_view text, int low, int high) {
     return value;
 }
 
-std::expected<Step, ScriptError> parseLine(std::string_view line, int number) {
-    const auto fault = [&] {
-        return std::unexpected(
-            ScriptError{ScriptError::Kind::Syntax, number, std::string(trimBlanks(line)), 0});
-    };
-    const std::string_view body = trimBlanks(line);
-    std::size_t keywordEnd = 0;
-    while (keywordEnd < body.size() && !isSpace(body[keywordEnd]))
-        ++keywordEnd;
-    const std::string keyword = asciiLower(body.substr(0, keywordEnd));
+// Each step's parser: the step its words make, or nothing when they are not that step's.
+
+// `typed`: what follows the keyword and one blank, up to the line's end. '#' is text here.
+std::optional<Step> charactersStep(std::string_view typed) {
+    // Only the line's own end and trailing ASCII blanks go: an ideographic or no-break space the user
+    // typed at the end is part of the text.
+    while (!typed.empty() && std::isspace(static_cast<unsigned char>(typed.back())))
+        typed.remove_suffix(1);
+    std::optional<std::u32string> characters = text::decodeUtf8(typed);
+    if (!characters || characters->empty())
+        return std::nullopt;
     Step step;
-    step.line = number;
+    step.kind = Step::Kind::Characters;
+    step.text = std::move(*characters);
+    return step;
+}
 
-    if (keyword == "char") {
-        // The text runs to the end of the line, '#' included; one blank separates it from the keyword.
-        if (keywordEnd >= body.size())
-            return fault();
-        // Only the line's own end and trailing ASCII blanks go: an ideographic or no-break space the
-        // user typed at the end is part of the text.
-        std::string_view typed =
-            line.substr(static_cast<std::size_t>(body.data() - line.data()) + keywordEnd + 1);
-        while (!typed.empty() && std::isspace(static_cast<unsigned char>(typed.back())))
-            typed.remove_suffix(1);
-        std::optional<std::u32string> characters = text::decodeUtf8(typed);
-        if (!characters || characters->empty())
-            return fault();
-        step.kind = Step::Kind::Characters;
-        step.text = std::move(*characters);
-        return step;
+std::optional<Step> keyStep(std::string_view keyword, std::span<const std::string_view> arguments) {
+    if (arguments.empty() || arguments.size() > 2)
+        return std::nullopt;
+    Step step;
+    step.keyCode = virtualKeyForName(arguments[0]);
+    if (step.keyCode == 0)
+        return std::nullopt;
+    if (arguments.size() == 2) {
+        if (asciiLower(arguments[1]) != "alt")
+            return std::nullopt;
+        step.systemKey = true;
     }
+    step.kind = keyword == "keydown" ? Step::Kind::KeyDown
+                : keyword == "keyup" ? Step::Kind::KeyUp
+                                     : Step::Kind::KeyPress;
+    return step;
+}
 
+std::optional<Step> clickStep(bool inWindow, std::span<const std::string_view> arguments) {
+    if (arguments.size() < 2 || arguments.size() > (inWindow ? 3u : 2u))
+        return std::nullopt;
+    constexpr int kLimit = 100000;
+    const std::optional<int> x = integerIn(arguments[0], -kLimit, kLimit);
+    const std::optional<int> y = integerIn(arguments[1], -kLimit, kLimit);
+    if (!x || !y)
+        return std::nullopt;
+    Step step;
+    step.x = *x;
+    step.y = *y;
+    step.kind = inWindow ? Step::Kind::ClickInWindow : Step::Kind::ClickOnScreen;
+    if (arguments.size() == 3) {
+        const std::string button = asciiLower(arguments[2]);
+        if (button == "right")
+            step.button = 2;
+        else if (button != "left")
+            return std::nullopt;
+    }
+    return step;
+}
+
+std::optional<Step> waitStep(std::span<const std::string_view> arguments) {
+    if (arguments.size() != 1)
+        return std::nullopt;
+    const std::optional<int> milliseconds = integerIn(arguments[0], 0, 3'600'000);
+    if (!milliseconds)
+        return std::nullopt;
+    Step step;
+    step.kind = Step::Kind::Wait;
+    step.milliseconds = *milliseconds;
+    return step;
+}
+
+std::optional<Step> stepOf(std::string_view line, std::string_view body, std::size_t keywordEnd) {
+    const std::string keyword = asciiLower(body.substr(0, keywordEnd));
+    if (keyword == "char") {
+        // The text runs to the end of the line; one blank separates it from the keyword.
+        if (keywordEnd >= body.size())
+            return std::nullopt;
+        return charactersStep(
+            line.substr(static_cast<std::size_t>(body.data() - line.data()) + keywordEnd + 1));
+    }
     std::string_view rest = body.substr(keywordEnd);
     if (const std::size_t comment = rest.find('#'); comment != std::string_view::npos)
         rest = rest.substr(0, comment);
     const std::vector<std::string_view> arguments = tokens(rest);
-
-    if (keyword == "keydown" || keyword == "keyup" || keyword == "press") {
-        if (arguments.empty() || arguments.size() > 2)
-            return fault();
-        step.keyCode = virtualKeyForName(arguments[0]);
-        if (step.keyCode == 0)
-            return fault();
-        if (arguments.size() == 2) {
-            if (asciiLower(arguments[1]) != "alt")
-                return fault();
-            step.systemKey = true;
-        }
-        step.kind = keyword == "keydown" ? Step::Kind::KeyDown
-                    : keyword == "keyup" ? Step::Kind::KeyUp
-                                         : Step::Kind::KeyPress;
-        return step;
-    }
-    if (keyword == "click" || keyword == "screenclick") {
-        const bool inWindow = keyword == "click";
-        if (arguments.size() < 2 || arguments.size() > (inWindow ? 3u : 2u))
-            return fault();
-        constexpr int kLimit = 100000;
-        const std::optional<int> x = integerIn(arguments[0], -kLimit, kLimit);
-        const std::optional<int> y = integerIn(arguments[1], -kLimit, kLimit);
-        if (!x || !y)
-            return fault();
-        step.x = *x;
-        step.y = *y;
-        step.kind = inWindow ? Step::Kind::ClickInWindow : Step::Kind::ClickOnScreen;
-        if (arguments.size() == 3) {
-            const std::string button = asciiLower(arguments[2]);
-            if (button == "right")
-                step.button = 2;
-            else if (button != "left")
-                return fault();
-        }
-        return step;
-    }
-    if (keyword == "wait") {
-        if (arguments.size() != 1)
-            return fault();
-        const std::optional<int> milliseconds = integerIn(arguments[0], 0, 3'600'000);
-        if (!milliseconds)
-            return fault();
-        step.kind = Step::Kind::Wait;
-        step.milliseconds = *milliseconds;
-        return step;
-    }
+    if (keyword == "keydown" || keyword == "keyup" || keyword == "press")
+        return keyStep(keyword, arguments);
+    if (keyword == "click" || keyword == "screenclick")
+        return clickStep(keyword == "click", arguments);
+    if (keyword == "wait")
+        return waitStep(arguments);
     if (keyword == "generate" && arguments.empty()) {
+        Step step;
         step.kind = Step::Kind::WaitGeneration;
         return step;
     }
-    return fault();
+    return std::nullopt;
+}
+
+std::expected<Step, ScriptError> parseLine(std::string_view line, int number) {
+    const std::string_view body = trimBlanks(line);
+    std::size_t keywordEnd = 0;
+    while (keywordEnd < body.size() && !isSpace(body[keywordEnd]))
+        ++keywordEnd;
+    std::optional<Step> step = stepOf(line, body, keywordEnd);
+    if (!step)
+        return std::unexpected(ScriptError{ScriptError::Kind::Syntax, number, std::string(body), 0});
+    step->line = number;
+    return std::move(*step);
 }
 
 } // namespace
