@@ -1,5 +1,6 @@
 #include "ui/file_dialog.h"
 
+#include <QAbstractItemView>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -56,9 +57,14 @@ void ReusedOpenFileDialog::prepare(const QString& directory) {
 QString ReusedOpenFileDialog::choose(const QString& directory) {
     prepare(directory);
     m_dialog->setDirectory(directory);
-    // The last answer is no suggestion for the next question (selectFile cannot empty the name box).
+    // The last answer is no suggestion for the next question: neither the name box (selectFile cannot
+    // empty it) nor the list's selection, which is taken before a name typed in the box. Emptying the
+    // box selects the folder itself, as a name typed is read against it: the selection goes after it.
+    // The list and the detail view share one selection.
     if (auto* name = m_dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
         name->clear();
+    if (auto* list = m_dialog->findChild<QAbstractItemView*>(QStringLiteral("listView")))
+        list->selectionModel()->clear();
     if (m_dialog->exec() != QDialog::Accepted || m_dialog->selectedFiles().isEmpty())
         return {};
     return m_dialog->selectedFiles().constFirst();

@@ -279,13 +279,15 @@ TEST_F(LinksPanelTest, TheFileDialogIsMadeAtIdleAndShownForEveryImport) {
         const std::filesystem::path file = m_files.write(name, "11\n12\n");
         QString shownDirectory;
         QString leftOver;
+        QStringList taken;
         const QWidget* shown = nullptr;
         answerTheDialog([&](QFileDialog& dialog) {
             shown = &dialog;
             shownDirectory = dialog.directory().absolutePath();
             auto* nameBox = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             leftOver = nameBox->text();
-            nameBox->setText(ui::fromPath(file));   // the whole path typed in
+            nameBox->setText(ui::fromPath(file)); // the whole path typed in
+            taken = dialog.selectedFiles();
             static_cast<QDialog&>(dialog).accept(); // as its 打开 button does
         });
         QSignalSpy finished(m_panel, &LinksPanel::importFinished);
@@ -294,6 +296,8 @@ TEST_F(LinksPanelTest, TheFileDialogIsMadeAtIdleAndShownForEveryImport) {
         EXPECT_EQ(shown, prepared) << name;
         EXPECT_EQ(shownDirectory, QDir(ui::fromPath(m_runDirectory.path())).absolutePath()) << name;
         EXPECT_EQ(leftOver, QString()) << name;
+        EXPECT_EQ(taken, QStringList{ui::fromPath(file)})
+            << name << ": only the typed file, nothing left selected";
         EXPECT_EQ(m_model->rowCount(), 2) << name;
     }
     EXPECT_EQ(m_panel->findChildren<QFileDialog*>().size(), 1);
