@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <pthread.h>
 #include <string>
@@ -241,23 +242,8 @@ std::string interface2Events(int count, std::size_t eventText) {
     return body;
 }
 
-} // namespace
-
-int runStallJobs(const fs::path& fixture, LocalAnswerServer& server) {
-    int argc = 1;
-    char name[] = "ui_stall_probe";
-    char* argv[] = {name, nullptr};
-    // Started as the program starts its windows: its settings, Qt's Chinese texts, its skin.
-    QCoreApplication::setApplicationName(QStringLiteral("varrow-toolbox"));
-    loadServiceSettings();
-    ProbeApplication application(argc, argv);
-    installChineseTexts(application);
-    applySkin(application);
-    qr::initModule();
-    std::vector<ui::Message> messages;
-    ui::setMessageHandler([&](const ui::Message& message) { messages.push_back(message); });
-
-    MainWindow window;
+// Shows the window and waits until the window manager has framed it.
+void showFramed(MainWindow& window) {
     window.show();
     if (!runUntil(
             [&] {
@@ -266,68 +252,73 @@ int runStallJobs(const fs::path& fixture, LocalAnswerServer& server) {
             },
             10s))
         failProbe("the main window was not shown with a frame");
-    runFor(1s);
-    clockid_t uiThreadClock{};
-    if (::pthread_getcpuclockid(::pthread_self(), &uiThreadClock) != 0)
-        failProbe("no CPU-time clock for the UI thread");
-    auto pinger =
-        WindowPinger::start(static_cast<unsigned long>(window.winId()), uiThreadClock, kPingInterval);
-    if (!pinger)
-        failProbe(pinger.error());
-    Run run(application, window, **pinger);
+}
 
-    Clock::time_point restStart;
-    run.measure({"the window at rest (1 s)", [&] { restStart = Clock::now(); },
-                 [&] { return Clock::now() - restStart >= 1s; }});
+// A job that only lets `time` pass, the window left alone.
+Job leftAlone(const std::string& name, std::chrono::milliseconds time) {
+    auto start = std::make_shared<Clock::time_point>();
+    return {name, [start] { *start = Clock::now(); },
+            [start, time] { return Clock::now() - *start >= time; }};
+}
+
+void measurePageSwitches(Run& run, MainWindow& window) {
+    run.measure(leftAlone("the window at rest (1 s)", 1s));
     run.measure(widening(window, "switching into the links page (1113 px)", 2));
     // The page makes its file dialog once the user has done nothing for a second: measured on its own.
-    run.measure({"the links page left alone (2 s): its file dialog made", [&] { restStart = Clock::now(); },
-                 [&] { return Clock::now() - restStart >= 2s; }});
+    run.measure(leftAlone("the links page left alone (2 s): its file dialog made", 2s));
     run.showPage(0);
     run.measure(widening(window, "switching into the channel-QR page (1113 px)", 5));
     run.showPage(2);
+}
 
+// Far jumps as a dragged scroll bar makes them, and single steps between, one every 16 ms.
+Job scrolling(QAbstractItemView& list, int moves) {
+    auto step = std::make_shared<int>(0);
+    return {"scrolling 1,000,000 rows (60 moves)",
+            [&list, step, moves] {
+                *step = 0;
+                QScrollBar* bar = list.verticalScrollBar();
+                auto* mover = new QTimer(&list);
+                QObject::connect(mover, &QTimer::timeout, &list, [bar, step, moves, mover] {
+                    bar->setValue(*step % 2 ? bar->value() + bar->singleStep()
+                                            : static_cast<int>((*step * 7919LL) % 60 * bar->maximum() / 59));
+                    if (++*step == moves)
+                        mover->deleteLater();
+                });
+                mover->start(16);
+            },
+            [step, moves] { return *step >= moves; }};
+}
+
+void measureLinks(Run& run, MainWindow& window, const fs::path& ids,
+                  const std::vector<ui::Message>& messages) {
     auto& links = *child<LinksPanel>(window);
     child<QRadioButton>(window, "单选框2")->setChecked(true);
     run.measure(openingFileDialog(links));
 
+    const QObject scope; // the connections below end with this function's locals
     bool imported = false;
-    QObject::connect(&links, &LinksPanel::importFinished, [&] { imported = true; });
+    QObject::connect(&links, &LinksPanel::importFinished, &scope, [&] { imported = true; });
     auto* list = child<QAbstractItemView>(window, "超级列表框1");
-    run.measure({"import of 1,000,000 IDs: rows arriving in the list",
-                 [&] { links.importFile(fixture / "ids.txt"); },
+    run.measure({"import of 1,000,000 IDs: rows arriving in the list", [&] { links.importFile(ids); },
                  [&] { return imported && list->model()->rowCount() == kRows; }});
-
-    int step = 0;
-    QScrollBar* bar = list->verticalScrollBar();
-    run.measure({"scrolling 1,000,000 rows (60 moves)",
-                 [&] {
-                     step = 0;
-                     auto* mover = new QTimer(list);
-                     QObject::connect(mover, &QTimer::timeout, list, [&, mover] {
-                         // Far jumps as a dragged scroll bar makes them, and single steps between.
-                         bar->setValue(step % 2
-                                           ? bar->value() + bar->singleStep()
-                                           : static_cast<int>((step * 7919LL) % 60 * bar->maximum() / 59));
-                         if (++step == 60)
-                             mover->deleteLater();
-                     });
-                     mover->start(16);
-                 },
-                 [&] { return step >= 60; }});
+    run.measure(scrolling(*list, 60));
 
     bool exported = false;
-    QObject::connect(&links, &LinksPanel::exportFinished, [&] { exported = true; });
+    QObject::connect(&links, &LinksPanel::exportFinished, &scope, [&] { exported = true; });
     run.measure({"export of 1,000,000 rows", [&] { links.exportLinks(); }, [&] { return exported; }});
     if (messages.empty() || !messages.back().text.startsWith(QStringLiteral("导出成功")))
         failProbe("the export did not succeed");
+}
 
+void measureChannelQr(Run& run, MainWindow& window) {
     run.showPage(5);
     auto& codes = *child<ChannelQrPanel>(window);
+    const QObject scope; // the connections below end with this function's locals
     bool generated = false;
     int saves = 0;
-    QObject::connect(&codes, &ChannelQrPanel::generationFinished, [&] { generated = true; });
-    QObject::connect(&codes, &ChannelQrPanel::saveFinished, [&] {
+    QObject::connect(&codes, &ChannelQrPanel::generationFinished, &scope, [&] { generated = true; });
+    QObject::connect(&codes, &ChannelQrPanel::saveFinished, &scope, [&] {
         if (++saves < 20)
             QTimer::singleShot(0, &codes, [&] { child<QAbstractButton>(window, "按钮20")->click(); });
     });
@@ -336,7 +327,10 @@ int runStallJobs(const fs::path& fixture, LocalAnswerServer& server) {
                  [&] { child<QAbstractButton>(window, "按钮19")->click(); }, [&] { return generated; }});
     run.measure({"channel-QR: 20 saves", [&] { child<QAbstractButton>(window, "按钮20")->click(); },
                  [&] { return saves >= 20; }});
+}
 
+void measureTracking(Run& run, MainWindow& window, LocalAnswerServer& server,
+                     const std::vector<ui::Message>& messages) {
     run.showPage(1);
     child<QRadioButton>(window, "单选框7")->setChecked(true);
     child<QLineEdit>(window, "编辑框1")->setText(QStringLiteral("YT2200000000000"));
@@ -356,5 +350,39 @@ int runStallJobs(const fs::path& fixture, LocalAnswerServer& server) {
     tracking("tracking: 1 MB of events dripped (16 KB every 10 ms)", interface2Events(9000, 70), 16 << 10,
              10ms);
     tracking("tracking: one event of 1 MB", interface2Events(1, 1 << 20), 1 << 20, 0ms);
+}
+
+} // namespace
+
+int runStallJobs(const fs::path& fixture, LocalAnswerServer& server) {
+    int argc = 1;
+    char name[] = "ui_stall_probe";
+    char* argv[] = {name, nullptr};
+    // Started as the program starts its windows: its settings, Qt's Chinese texts, its skin.
+    QCoreApplication::setApplicationName(QStringLiteral("varrow-toolbox"));
+    loadServiceSettings();
+    ProbeApplication application(argc, argv);
+    installChineseTexts(application);
+    applySkin(application);
+    qr::initModule();
+    std::vector<ui::Message> messages;
+    ui::setMessageHandler([&](const ui::Message& message) { messages.push_back(message); });
+
+    MainWindow window;
+    showFramed(window);
+    runFor(1s);
+    clockid_t uiThreadClock{};
+    if (::pthread_getcpuclockid(::pthread_self(), &uiThreadClock) != 0)
+        failProbe("no CPU-time clock for the UI thread");
+    auto pinger =
+        WindowPinger::start(static_cast<unsigned long>(window.winId()), uiThreadClock, kPingInterval);
+    if (!pinger)
+        failProbe(pinger.error());
+    Run run(application, window, **pinger);
+
+    measurePageSwitches(run, window);
+    measureLinks(run, window, fixture / "ids.txt", messages);
+    measureChannelQr(run, window);
+    measureTracking(run, window, server, messages);
     return 0;
 }
