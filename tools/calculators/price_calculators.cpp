@@ -140,6 +140,48 @@ std::expected<float, Problem> fullPrice(std::string_view currentPrice, std::stri
     return full;
 }
 
+namespace {
+
+// The one coupon a price earns: later tiers overwrite earlier ones, so the highest tier it reaches.
+std::expected<std::int32_t, Problem> couponFor(const FinalPriceInput& in, double price) {
+    const auto c1 = offer(in.coupon1Threshold, Box::Coupon1Threshold, in.coupon1Amount, Box::Coupon1Amount);
+    if (!c1)
+        return std::unexpected(c1.error());
+    const auto c2 = offer(in.coupon2Threshold, Box::Coupon2Threshold, in.coupon2Amount, Box::Coupon2Amount);
+    if (!c2)
+        return std::unexpected(c2.error());
+    const auto c3 = offer(in.coupon3Threshold, Box::Coupon3Threshold, in.coupon3Amount, Box::Coupon3Amount);
+    if (!c3)
+        return std::unexpected(c3.error());
+    const double t1 = c1->wholeThreshold;
+    const double t2 = c2->wholeThreshold;
+    const double t3 = c3->wholeThreshold;
+    std::int32_t coupon = 0;
+    if (atLeast(price, t1) && lessThan(price, t2))
+        coupon = c1->wholeAmount;
+    if (moreThan(price, t1) && atLeast(price, t2))
+        coupon = c2->wholeAmount;
+    if (moreThan(price, t1) && moreThan(price, t2) && atLeast(price, t3))
+        coupon = c3->wholeAmount;
+    return coupon;
+}
+
+// A full-reduction offer and how many times it applies (once when the price reaches its threshold).
+struct Reduction {
+    Offer offer;
+    double times = 0;
+};
+
+std::expected<Reduction, Problem> reductionFor(std::string_view threshold, Box thresholdBox,
+                                               std::string_view amount, Box amountBox, double price) {
+    const auto typed = offer(threshold, thresholdBox, amount, amountBox);
+    if (!typed)
+        return std::unexpected(typed.error());
+    return Reduction{*typed, atLeast(price, typed->wholeThreshold) ? 1.0 : 0.0};
+}
+
+} // namespace
+
 std::expected<float, Problem> finalPrice(const FinalPriceInput& in) {
     const auto typedPrice = money(in.listedPrice, Box::ListedPrice);
     if (!typedPrice)
@@ -148,65 +190,43 @@ std::expected<float, Problem> finalPrice(const FinalPriceInput& in) {
 
     std::int32_t coupon = 0;
     if (in.useCoupons) {
-        const auto c1 =
-            offer(in.coupon1Threshold, Box::Coupon1Threshold, in.coupon1Amount, Box::Coupon1Amount);
-        if (!c1)
-            return std::unexpected(c1.error());
-        const auto c2 =
-            offer(in.coupon2Threshold, Box::Coupon2Threshold, in.coupon2Amount, Box::Coupon2Amount);
-        if (!c2)
-            return std::unexpected(c2.error());
-        const auto c3 =
-            offer(in.coupon3Threshold, Box::Coupon3Threshold, in.coupon3Amount, Box::Coupon3Amount);
-        if (!c3)
-            return std::unexpected(c3.error());
-        const double t1 = c1->wholeThreshold;
-        const double t2 = c2->wholeThreshold;
-        const double t3 = c3->wholeThreshold;
-        // Later tiers overwrite earlier ones: one coupon only, the highest tier reached.
-        if (atLeast(price, t1) && lessThan(price, t2))
-            coupon = c1->wholeAmount;
-        if (moreThan(price, t1) && atLeast(price, t2))
-            coupon = c2->wholeAmount;
-        if (moreThan(price, t1) && moreThan(price, t2) && atLeast(price, t3))
-            coupon = c3->wholeAmount;
+        const auto earned = couponFor(in, price);
+        if (!earned)
+            return std::unexpected(earned.error());
+        coupon = *earned;
     }
-
-    Offer platform;
-    double platformTimes = 0;
+    Reduction platform;
     if (in.platformOffer) {
-        const auto typed =
-            offer(in.platformThreshold, Box::PlatformThreshold, in.platformAmount, Box::PlatformAmount);
+        const auto typed = reductionFor(in.platformThreshold, Box::PlatformThreshold, in.platformAmount,
+                                        Box::PlatformAmount, price);
         if (!typed)
             return std::unexpected(typed.error());
         platform = *typed;
-        platformTimes = atLeast(price, platform.wholeThreshold) ? 1 : 0;
     }
-    Offer shop;
-    double shopTimes = 0;
+    Reduction shop;
     if (in.shopOffer) {
-        const auto typed = offer(in.shopThreshold, Box::ShopThreshold, in.shopAmount, Box::ShopAmount);
+        const auto typed =
+            reductionFor(in.shopThreshold, Box::ShopThreshold, in.shopAmount, Box::ShopAmount, price);
         if (!typed)
             return std::unexpected(typed.error());
         shop = *typed;
-        shopTimes = atLeast(price, shop.wholeThreshold) ? 1 : 0;
     }
 
     // Without an upper limit an offer applies once for every full threshold the price contains.
     const double exactPrice = *typedPrice;
     if (in.shopOffer && in.noUpperLimit) {
-        if (shop.threshold == 0.0)
+        if (shop.offer.threshold == 0.0)
             return refused(ProblemKind::Zero, Box::ShopThreshold);
-        shopTimes = std::trunc(exactPrice / shop.threshold);
+        shop.times = std::trunc(exactPrice / shop.offer.threshold);
     }
     if (in.platformOffer && in.noUpperLimit) {
-        if (platform.threshold == 0.0)
+        if (platform.offer.threshold == 0.0)
             return refused(ProblemKind::Zero, Box::PlatformThreshold);
-        platformTimes = std::trunc(exactPrice / platform.threshold);
+        platform.times = std::trunc(exactPrice / platform.offer.threshold);
     }
 
     const auto reductions =
-        static_cast<float>(platformTimes * platform.wholeAmount + shopTimes * shop.wholeAmount);
+        static_cast<float>(platform.times * platform.offer.wholeAmount + shop.times * shop.offer.wholeAmount);
     const auto result = static_cast<float>(price - static_cast<float>(coupon) - reductions);
     if (!allFinite({reductions, result}))
         return refused(ProblemKind::NotFinite, Box::ListedPrice);
