@@ -4,6 +4,8 @@
 
 namespace platform::x11 {
 
+// Long, but only a table: one case per key, read top to bottom against the virtual-key list. Split up,
+// it would be harder to check that no code is missing or given twice.
 std::uint32_t keysymForVirtualKey(std::uint32_t vk) {
     if (vk >= 0x30 && vk <= 0x39)
         return XK_0 + (vk - 0x30);
