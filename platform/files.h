@@ -22,6 +22,8 @@ struct FileError {
     };
     Kind kind = Kind::CannotWrite;
     int systemError = 0; ///< errno of the failing call (EISDIR for a folder that is NotAFile)
+
+    bool operator==(const FileError&) const = default;
 };
 
 /// Reads a whole regular file (see FileReader: anything else is refused without blocking).
