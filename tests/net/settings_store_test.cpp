@@ -112,8 +112,9 @@ TEST(SettingsStore, AFileItCannotReadOrTrustIsNeverReplaced) {
         ASSERT_FALSE(saved);
         EXPECT_EQ(saved.error().kind, c.refused);
         EXPECT_EQ(fs::is_regular_file(file), !before.empty());
-        if (!before.empty())
+        if (!before.empty()) {
             EXPECT_EQ(TemporaryDirectory::read(file), before);
+        }
         EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
     }
 

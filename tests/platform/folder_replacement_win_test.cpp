@@ -106,8 +106,9 @@ TEST_F(FolderReplacementTest, AFileOpenInTheOldFolderNeverLeavesAMix) {
     const auto replaced = replace(m_target, kNewSet);
     CloseHandle(viewer);
     EXPECT_EQ(contentsOf(m_target), replaced ? kNewSet : kOldSet);
-    if (!replaced)
+    if (!replaced) {
         EXPECT_EQ(replaced.error().kind, Kind::CannotReplace);
+    }
     platform::removeAbandonedReplacements(m_dir);
     EXPECT_TRUE(hiddenFolders().empty());
 }
