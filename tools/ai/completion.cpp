@@ -107,6 +107,9 @@ CompletionRequest completionRequest(Generator generator, std::string_view input,
     // client can send, and Content-Length is the client's job: it must be the body's real length.
     // Only the encodings net/WebRequest undoes are offered (not the browser's "br"): it decodes gzip and
     // deflate answers itself, under the size limit, and would hand any other encoding on undecoded.
+    constexpr std::string_view kUserAgent =
+        "user-agent: Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+        "Chrome/111.0.0.0 Safari/537.36";
     const std::string_view lines[] = {
         "accept: */*",
         "accept-encoding: gzip, deflate",
@@ -120,8 +123,7 @@ CompletionRequest completionRequest(Generator generator, std::string_view input,
         "sec-fetch-dest: empty",
         "sec-fetch-mode: cors",
         "sec-fetch-site: same-site",
-        "user-agent: Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
-        "Chrome/111.0.0.0 Safari/537.36",
+        kUserAgent,
     };
     std::string headers;
     const auto add = [&headers](std::string_view line) {

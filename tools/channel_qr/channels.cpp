@@ -39,6 +39,8 @@ std::expected<ChannelLinks, net::EndpointError> channelLinks(std::string_view id
     const std::string tmall = "https://" + tmallHost;
     const std::string assets = "https://" + assetHost;
 
+    // Long addresses are split into adjacent literals only to fit the line; each split is one piece.
+    // NOLINTBEGIN(bugprone-suspicious-missing-comma)
     const std::array<std::string, kChannelCount> links{
         join({h5, "/awp/core/detail.htm?locate=guessitem-item&spm=a2141.1.guessitem.guessitem-152&key=",
               kGuessYouLikeKey, "&scm=1007.12286.76309.110&id=", id}),
@@ -70,6 +72,7 @@ std::expected<ChannelLinks, net::EndpointError> channelLinks(std::string_view id
               "&track_params=%7B%22jpFeedId%22%3A%221005782866892%22%7D"}),
         join({plainMarket, "/app/mtb/questions-and-answers/pages/list/index.html?refId=", id}),
     };
+    // NOLINTEND(bugprone-suspicious-missing-comma)
 
     ChannelLinks result;
     for (std::size_t i = 0; i < kChannelCount; ++i)
