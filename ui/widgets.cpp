@@ -166,6 +166,7 @@ std::filesystem::path toPath(const QString& path) {
     if constexpr (kWideFileNames)
         return std::filesystem::path(path.toStdWString());
     else
+        // NOLINT(narrow-path): a POSIX file name is bytes in the locale's encoding, as QFile makes them
         return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 

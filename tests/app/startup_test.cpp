@@ -2,6 +2,7 @@
 // installed translation file, a real INI file in a configuration folder).
 #include "app/chinese_texts.h"
 #include "app/service_settings.h"
+#include "platform/utf8_path.h"
 
 #include "environment_guard.h"
 #include "settings_file_guard.h"
@@ -87,7 +88,7 @@ protected:
 };
 
 TEST_F(ServiceSettingsTest, TheFileInTheConfigurationFolderComesBetweenEnvironmentAndDefault) {
-    EXPECT_EQ(std::filesystem::path(serviceSettingsPath().toStdString()), settingsFile());
+    EXPECT_EQ(platform::pathFromUtf8(serviceSettingsPath().toStdString()), settingsFile());
     loadServiceSettings(); // no file yet
     EXPECT_EQ(net::endpoint(Endpoint::AiServiceHost).value(), net::builtInValue(Endpoint::AiServiceHost));
 

@@ -2,6 +2,7 @@
 // windows and the command line must name the same folder.
 #include "environment_guard.h"
 #include "platform/documents_directory.h"
+#include "platform/utf8_path.h"
 #include "temporary_directory.h"
 
 #include <QStandardPaths>
@@ -21,7 +22,8 @@ protected:
         std::ofstream(configDirectory / "user-dirs.dirs", std::ios::binary) << content;
     }
     static fs::path qtsAnswer() {
-        return fs::path(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString());
+        return platform::pathFromUtf8(
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString());
     }
 
     TemporaryDirectory m_homeFolder;

@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kDocumentsOutputs = fs::path("/home/u/文档") / fs::path(u8"Varrow电商综合工具箱");
+const fs::path kDocumentsOutputs = fs::path(u8"/home/u/文档") / fs::path(u8"Varrow电商综合工具箱");
 
 TEST(RunDirectoryRule, OverrideThenOwnFolderThenDocuments) {
     struct Row {

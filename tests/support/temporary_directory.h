@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/utf8_path.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,8 +21,9 @@ public:
         for (int attempt = 0; attempt < 100 && m_path.empty() && !error; ++attempt) {
             char name[32];
             std::snprintf(name, sizeof name, "varrow-test-%08x", static_cast<unsigned>(random()));
-            if (std::filesystem::create_directory(base / name, error))
-                m_path = base / name;
+            const std::filesystem::path candidate = base / platform::pathFromUtf8(name);
+            if (std::filesystem::create_directory(candidate, error))
+                m_path = candidate;
         }
         // As private as a folder from mkdtemp.
         if (!m_path.empty())

@@ -2,6 +2,8 @@
 #include "ui/idle_work.h"
 #include "ui/widgets.h"
 
+#include "platform/utf8_path.h"
+
 #include "temporary_directory.h"
 
 #include <QDateTime>
@@ -69,7 +71,7 @@ TEST(Widgets, ShownTextCutsLongTextsAndLongLinesAndSaysSo) {
 
 TEST(Widgets, PathsRoundTrip) {
     const std::filesystem::path path = ui::toPath(QStringLiteral("/tmp/商品链接.xlsx"));
-    EXPECT_EQ(path.string(), "/tmp/商品链接.xlsx");
+    EXPECT_EQ(platform::utf8Path(path), "/tmp/商品链接.xlsx");
     EXPECT_EQ(ui::fromPath(path), QStringLiteral("/tmp/商品链接.xlsx"));
 }
 
@@ -77,7 +79,7 @@ TEST(FileDialog, DatesFollowTheProgramsLocaleNotTheDesktops) {
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     TemporaryDirectory folder;
-    folder.write("商品ID.txt", "1001\n");
+    const std::filesystem::path file = folder.write("商品ID.txt", "1001\n");
     QFileDialog dialog;
     ui::setUpOpenFileDialog(dialog, ui::fromPath(folder.path()), QStringLiteral("商品ID（*.txt） (*.txt)"));
     EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
@@ -87,7 +89,7 @@ TEST(FileDialog, DatesFollowTheProgramsLocaleNotTheDesktops) {
     const QModelIndex root = list->rootIndex();
     ASSERT_TRUE(QTest::qWaitFor([&] { return files->rowCount(root) == 1; }, 10000));
     const QString date = files->index(0, 3, root).data().toString();
-    const QDateTime modified = QFileInfo(ui::fromPath(folder.path() / "商品ID.txt")).lastModified();
+    const QDateTime modified = QFileInfo(ui::fromPath(file)).lastModified();
     EXPECT_EQ(date.toStdString(), QLocale().toString(modified, QLocale::ShortFormat).toStdString());
     EXPECT_FALSE(date.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << date.toStdString();
     QLocale::setDefault(before);

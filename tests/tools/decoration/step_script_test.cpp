@@ -1,6 +1,7 @@
 #include "tools/decoration/step_script.h"
 
 #include "platform/files.h"
+#include "platform/utf8_path.h"
 #include "temporary_directory.h"
 
 #include <gtest/gtest.h>
@@ -170,7 +171,7 @@ protected:
 };
 
 TEST_F(StepScriptFileTest, AMissingFileGetsTheDefaultWrittenOut) {
-    const auto path = m_directory / std::string(decoration::kStepScriptFileName);
+    const auto path = m_directory / platform::pathFromUtf8(decoration::kStepScriptFileName);
     const auto loaded = decoration::loadStepScript(path);
     ASSERT_TRUE(loaded.has_value());
     EXPECT_EQ(loaded->steps, *decoration::parseStepScript(decoration::defaultStepScriptText()));

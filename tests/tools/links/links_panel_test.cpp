@@ -5,6 +5,7 @@
 #include "message_recorder.h"
 #include "net/endpoints.h"
 #include "platform/file_messages.h"
+#include "platform/utf8_path.h"
 #include "temporary_run_directory.h"
 #include "tidy_layout.h"
 #include "tools/links/id_import.h"
@@ -90,7 +91,7 @@ protected:
     QString cell(int row, int column) const { return m_model->index(row, column).data().toString(); }
 
     std::filesystem::path workbookPath() const {
-        return m_runDirectory.path() / std::string(links::kWorkbookFileName);
+        return m_runDirectory.path() / platform::pathFromUtf8(links::kWorkbookFileName);
     }
 
     // The specified confirmation, and the whole workbook on a line of its own.

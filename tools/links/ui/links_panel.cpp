@@ -3,6 +3,7 @@
 #include "net/service_messages.h"
 #include "platform/file_messages.h"
 #include "platform/run_directory.h"
+#include "platform/utf8_path.h"
 #include "tools/links/id_import.h"
 #include "tools/links/link_messages.h"
 #include "tools/links/link_workbook.h"
@@ -381,7 +382,7 @@ void LinksPanel::exportLinks() {
     }
     // The workbook gets the list as it is now, whatever happens to the list while it is written.
     links::LinkRows rows = m_model->snapshot();
-    const std::filesystem::path target = *directory / std::string(links::kWorkbookFileName);
+    const std::filesystem::path target = *directory / platform::pathFromUtf8(links::kWorkbookFileName);
     ++m_exportsRunning;
     showProgress(QStringLiteral("正在导出 %p%"), 0);
     ui::runInBackground(
