@@ -1,6 +1,7 @@
 #include "app/chinese_texts.h"
 #include "app/cli/command_line.h"
 #include "app/service_settings.h"
+#include "app/shell/application_icon.h"
 #include "app/shell/floating_window.h"
 #include "app/shell/skin.h"
 #include "platform/console.h"
@@ -32,6 +33,7 @@ int main(int argc, char* argv[]) {
     installChineseTexts(application);
     // Names the installed menu entry, so a desktop shows its icon for the program's windows.
     QGuiApplication::setDesktopFileName(QStringLiteral("cn.varrow.toolbox"));
+    installApplicationIcon(application);
     // The floating window is a tool window; hiding it for the main window must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
     applySkin(application);
