@@ -24,7 +24,9 @@
 #include <functional>
 #include <memory>
 #include <random>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -67,6 +69,9 @@ TEST(ChineseTexts, QtsOwnButtonsDialogsAndMenusSpeakChinese) {
     EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "%1 File"), QStringLiteral("%1 文件"));
 }
 
+// The settings tests move the configuration folder with XDG_CONFIG_HOME, which Qt reads on Linux only (on
+// Windows it is the user's local application data, see settings_location_win_test.cpp).
+#ifndef _WIN32
 class ServiceSettingsTest : public testing::Test {
 protected:
     ServiceSettingsTest() { QCoreApplication::setApplicationName(QStringLiteral("varrow-toolbox")); }
@@ -182,5 +187,7 @@ TEST_F(ServiceSettingsTest, AFileThatCannotBeReadOrParsedIsReportedNeverHalfUsed
     loadServiceSettings();
     EXPECT_EQ(net::endpoint(Endpoint::AiAccessToken).error().kind, net::EndpointError::Kind::Malformed);
 }
+
+#endif
 
 } // namespace

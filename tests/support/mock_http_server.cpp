@@ -1,14 +1,22 @@
 #include "mock_http_server.h"
 
-#include <httplib.h>
+#include "http_wire.h"
+#include "local_socket.h"
 
 #include <algorithm>
+#include <cctype>
 #include <condition_variable>
 #include <cstdlib>
 #include <map>
 #include <mutex>
-#include <set>
 #include <thread>
+
+#ifdef VARROW_TEST_TLS
+#include <openssl/ssl.h>
+#endif
+#ifndef _WIN32
+#include <csignal>
+#endif
 
 namespace testsupport {
 namespace {
@@ -20,22 +28,8 @@ bool equalIgnoringCase(const std::string& a, const std::string& b) {
            });
 }
 
-RecordedRequest record(const httplib::Request& request) {
-    RecordedRequest recorded;
-    recorded.method = request.method;
-    recorded.path = request.path;
-    recorded.target = request.target;
-    for (const auto& [name, value] : request.params)
-        recorded.query.emplace_back(name, value);
-    for (const auto& [name, value] : request.headers) {
-        // httplib adds these itself; they never come from the client.
-        if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT")
-            continue;
-        recorded.headers.emplace_back(name, value);
-    }
-    recorded.body = request.body;
-    return recorded;
-}
+// An idle client connection is dropped after this long, so a test's server never waits on it for ever.
+constexpr int kReadTimeoutSeconds = 5;
 
 } // namespace
 
@@ -52,6 +46,7 @@ std::size_t RecordedRequest::headerCount(const std::string& name) const {
     }));
 }
 
+#ifdef VARROW_TEST_TLS
 std::optional<TlsFiles> makeSelfSignedCertificate(const std::filesystem::path& directory,
                                                   const std::string& subjectAltName) {
     TlsFiles files{directory / "certificate.pem", directory / "key.pem"};
@@ -65,111 +60,165 @@ std::optional<TlsFiles> makeSelfSignedCertificate(const std::filesystem::path& d
     return files;
 }
 
+namespace {
+struct TlsContextFree {
+    void operator()(SSL_CTX* context) const { SSL_CTX_free(context); }
+};
+struct TlsFree {
+    void operator()(SSL* connection) const { SSL_free(connection); }
+};
+} // namespace
+#endif
+
 struct MockHttpServer::Impl {
-    std::unique_ptr<httplib::Server> server;
-    std::thread thread;
+    LocalSocket listener;
     int port = -1;
-    std::string scheme = "http";
+    std::thread acceptor;
+#ifdef VARROW_TEST_TLS
+    std::unique_ptr<SSL_CTX, TlsContextFree> tls;
+#endif
 
     mutable std::mutex mutex;
     std::condition_variable stopping;
     bool stopped = false;
     std::map<std::string, Handler> handlers;
     std::vector<RecordedRequest> requests;
+    std::vector<std::shared_ptr<LocalSocket>> connections; // open ones are shut down on stop
+    std::vector<std::thread> workers;
 
-    httplib::Server::HandlerResponse answer(const httplib::Request& request, httplib::Response& response) {
-        RecordedRequest recorded = record(request);
+    bool secure() const {
+#ifdef VARROW_TEST_TLS
+        return tls != nullptr;
+#else
+        return false;
+#endif
+    }
+
+    MockResponse answer(const RecordedRequest& request) {
         Handler handler;
         {
             std::lock_guard lock(mutex);
-            requests.push_back(recorded);
-            if (auto found = handlers.find(request.path); found != handlers.end())
+            requests.push_back(request);
+            if (const auto found = handlers.find(request.path); found != handlers.end())
                 handler = found->second;
         }
-        if (!handler) {
-            response.status = 404;
-            response.set_content("no handler", "text/plain");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        MockResponse mock = handler(recorded);
-        if (mock.delay.count() > 0) {
+        if (!handler)
+            return MockResponse{.status = 404, .body = "no handler", .contentType = "text/plain"};
+        MockResponse response = handler(request);
+        if (response.delay.count() > 0) {
             std::unique_lock lock(mutex);
-            stopping.wait_for(lock, mock.delay, [this] { return stopped; });
+            stopping.wait_for(lock, response.delay, [this] { return stopped; });
         }
-        response.status = mock.status;
-        for (const auto& [name, value] : mock.headers)
-            response.set_header(name, value);
-        if (mock.cutAfterBytes) {
-            const std::size_t sent = std::min(*mock.cutAfterBytes, mock.body.size());
-            auto body = std::make_shared<std::string>(std::move(mock.body));
-            response.set_content_provider(body->size(), mock.contentType,
-                                          [body, sent](std::size_t, std::size_t, httplib::DataSink& sink) {
-                                              sink.write(body->data(), sent);
-                                              return false; // drops the connection mid-body
-                                          });
-        } else {
-            response.set_content(mock.body, mock.contentType);
+        return response;
+    }
+
+    // One exchange after another on a connection, until the client closes it or asks to.
+    void converse(wire::Stream& stream) {
+        std::string pending;
+        for (;;) {
+            bool keepAlive = false;
+            const std::optional<RecordedRequest> request = wire::readRequest(stream, pending, keepAlive);
+            if (!request)
+                return;
+            const MockResponse response = answer(*request);
+            const bool withBody = wire::answerHasBody(request->method, response.status);
+            const std::size_t length =
+                response.status >= 200 && response.status != 204 && response.status != 304
+                    ? response.body.size()
+                    : 0;
+            const bool cut = response.cutAfterBytes.has_value();
+            std::string bytes = wire::answerHead(response, length, keepAlive && !cut);
+            if (withBody)
+                bytes += cut ? response.body.substr(0, *response.cutAfterBytes) : response.body;
+            if (!stream.writeAll(bytes) || cut || !keepAlive)
+                return; // a cut answer drops the connection mid-body
         }
-        return httplib::Server::HandlerResponse::Handled;
+    }
+
+    void serve(const std::shared_ptr<LocalSocket>& socket) {
+        socket->setReadTimeout(kReadTimeoutSeconds);
+#ifdef VARROW_TEST_TLS
+        if (tls) {
+            std::unique_ptr<SSL, TlsFree> session(SSL_new(tls.get()));
+            if (!session || SSL_set_fd(session.get(), static_cast<int>(socket->handle())) != 1 ||
+                SSL_accept(session.get()) != 1)
+                return; // a client refusing the certificate ends here
+            wire::Stream stream{
+                [&](char* buffer, std::size_t size) {
+                    return static_cast<long>(SSL_read(session.get(), buffer, static_cast<int>(size)));
+                },
+                [&](std::string_view bytes) {
+                    return bytes.empty() ||
+                           SSL_write(session.get(), bytes.data(), static_cast<int>(bytes.size())) ==
+                               static_cast<int>(bytes.size());
+                }};
+            converse(stream);
+            return;
+        }
+#endif
+        wire::Stream stream{[&](char* buffer, std::size_t size) { return socket->read(buffer, size); },
+                            [&](std::string_view bytes) { return socket->writeAll(bytes); }};
+        converse(stream);
+    }
+
+    void acceptConnections() {
+        for (;;) {
+            auto socket = std::make_shared<LocalSocket>(listener.accept());
+            std::lock_guard lock(mutex);
+            if (stopped || !socket->valid())
+                return;
+            connections.push_back(socket);
+            workers.emplace_back([this, socket] {
+                serve(socket);
+                socket->shutdownBoth();
+            });
+        }
     }
 
     void start() {
-        // The router reads request bodies first, so the methods it knows go through it; the others
-        // (TRACE, CONNECT, ...) are caught before routing, where no body has been read.
-        const auto routed = [this](const httplib::Request& request, httplib::Response& response) {
-            answer(request, response);
-        };
-        const std::string any = ".*";
-        server->Get(any, routed);
-        server->Post(any, routed);
-        server->Put(any, routed);
-        server->Patch(any, routed);
-        server->Delete(any, routed);
-        server->Options(any, routed);
-        server->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
-            static const std::set<std::string> kRouted{"GET",   "HEAD",   "POST",   "PUT",
-                                                       "PATCH", "DELETE", "OPTIONS"};
-            if (kRouted.contains(request.method))
-                return httplib::Server::HandlerResponse::Unhandled;
-            return answer(request, response);
-        });
-        server->set_read_timeout(5, 0);
-        server->set_write_timeout(5, 0);
-        port = server->bind_to_any_port("127.0.0.1");
-        if (port <= 0)
+#ifndef _WIN32
+        // A client that hangs up while an answer is written must not end the test (TLS writes included).
+        std::signal(SIGPIPE, SIG_IGN);
+#endif
+        listener = LocalSocket::listenOnFreePort();
+        if (!listener.valid())
             return;
-        thread = std::thread([this] { server->listen_after_bind(); });
-        // stop() is ignored until the loop runs, so the destructor could otherwise wait forever.
-        for (int i = 0; i < 2000 && !server->is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        port = listener.port();
+        acceptor = std::thread([this] { acceptConnections(); });
     }
 
     ~Impl() {
         {
             std::lock_guard lock(mutex);
             stopped = true;
+            for (const auto& connection : connections)
+                connection->shutdownBoth();
         }
         stopping.notify_all();
-        if (server)
-            server->stop();
-        if (thread.joinable())
-            thread.join();
+        if (acceptor.joinable()) {
+            LocalSocket::connectTo(port); // wakes the accepting thread, which then sees the stop
+            acceptor.join();
+        }
+        for (std::thread& worker : workers)
+            worker.join();
     }
 };
 
 MockHttpServer::MockHttpServer() : m_impl(std::make_unique<Impl>()) {
-    m_impl->server = std::make_unique<httplib::Server>();
     m_impl->start();
 }
 
+#ifdef VARROW_TEST_TLS
 MockHttpServer::MockHttpServer(const TlsFiles& tls) : m_impl(std::make_unique<Impl>()) {
-    m_impl->scheme = "https";
-    auto server = std::make_unique<httplib::SSLServer>(tls.certificate.c_str(), tls.privateKey.c_str());
-    if (!server->is_valid())
+    m_impl->tls.reset(SSL_CTX_new(TLS_server_method()));
+    SSL_CTX* context = m_impl->tls.get();
+    if (!context || SSL_CTX_use_certificate_chain_file(context, tls.certificate.c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(context, tls.privateKey.c_str(), SSL_FILETYPE_PEM) != 1 ||
+        SSL_CTX_check_private_key(context) != 1)
         return;
-    m_impl->server = std::move(server);
     m_impl->start();
 }
+#endif
 
 MockHttpServer::~MockHttpServer() = default;
 
@@ -182,7 +231,7 @@ int MockHttpServer::port() const {
 }
 
 std::string MockHttpServer::baseUrl() const {
-    return m_impl->scheme + "://127.0.0.1:" + std::to_string(m_impl->port);
+    return std::string(m_impl->secure() ? "https" : "http") + "://127.0.0.1:" + std::to_string(m_impl->port);
 }
 
 std::string MockHttpServer::url(const std::string& path) const {

@@ -1,7 +1,8 @@
 #pragma once
 
-// A local HTTP(S) server for tests: it listens on 127.0.0.1 on a free port in a background thread,
+// A local HTTP server for tests: it listens on 127.0.0.1 on a free port in a background thread,
 // records every request and answers from handlers registered per path. It stops in its destructor.
+// Plain HTTP everywhere; HTTPS where the tests are built with OpenSSL (VARROW_TEST_TLS, on Linux).
 
 #include <chrono>
 #include <cstddef>
@@ -42,6 +43,7 @@ struct MockResponse {
     std::optional<std::size_t> cutAfterBytes{};
 };
 
+#ifdef VARROW_TEST_TLS
 /// A PEM certificate and key in files.
 struct TlsFiles {
     std::filesystem::path certificate;
@@ -52,6 +54,7 @@ struct TlsFiles {
 /// in `directory` with the openssl tool; nullopt when that fails.
 std::optional<TlsFiles> makeSelfSignedCertificate(const std::filesystem::path& directory,
                                                   const std::string& subjectAltName = "IP:127.0.0.1");
+#endif
 
 class MockHttpServer {
 public:
@@ -59,8 +62,10 @@ public:
 
     /// A plain HTTP server.
     MockHttpServer();
+#ifdef VARROW_TEST_TLS
     /// An HTTPS server with the given certificate.
     explicit MockHttpServer(const TlsFiles& tls);
+#endif
     ~MockHttpServer();
     MockHttpServer(const MockHttpServer&) = delete;
     MockHttpServer& operator=(const MockHttpServer&) = delete;

@@ -8,7 +8,9 @@
 #include "qr/capacity.h"
 #include "temporary_run_directory.h"
 #include "wait_until.h"
+#ifndef _WIN32
 #include "zbar_decoder.h"
+#endif
 
 #include <QFile>
 #include <QGroupBox>
@@ -95,8 +97,23 @@ protected:
     }
 
     /// The links the ten boxes show, read back by zbar from the box pictures as they are displayed.
+    /// Windows has no zbar: there a box shows the link of its channel for the ID in the box when it holds
+    /// the encoder's picture of that link, byte for byte (scripts/windows checks the Windows encoder's
+    /// pictures against the Linux build's, which zbar reads).
     std::vector<std::string> decodedBoxes() const {
         std::vector<std::string> texts;
+#ifdef _WIN32
+        texts.assign(kChannelCount, "<none>");
+        const auto links = channel_qr::channelLinks(idBox()->text().trimmed().toStdString());
+        const auto pictures =
+            links ? channel_qr::generatePictures(*links) : std::unexpected(channel_qr::GenerationError{});
+        for (std::size_t channel = 0; pictures && channel < kChannelCount; ++channel) {
+            const auto& bmp = (*pictures)[channel].bmp;
+            if (asText(boxBytes(channel)) ==
+                std::string_view(reinterpret_cast<const char*>(bmp.data()), bmp.size()))
+                texts[channel] = (*links)[channel].link;
+        }
+#else
         for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
             const QImage shown =
                 pictureBox(channel)->pixmap().toImage().convertToFormat(QImage::Format_Grayscale8);
@@ -108,6 +125,7 @@ protected:
                 shown.isNull() ? std::vector<std::string>{} : qrtest::decodeAllWithZbar(grey);
             texts.push_back(found.size() == 1 ? found.front() : std::string("<none>"));
         }
+#endif
         return texts;
     }
 
@@ -353,10 +371,12 @@ TEST_F(ChannelQrPanelTest, OneClickShowsTenCodesOfTheTrimmedIdAndSavingWritesThe
         ASSERT_TRUE(content) << content.error().systemError;
         EXPECT_TRUE(content->starts_with("BM"));
         EXPECT_EQ(*content, asText(boxBytes(channel))) << "the file holds its box's bytes";
+#ifndef _WIN32 // no zbar on Windows: the bytes are the box's, which decodedBoxes() checked
         const auto grey = qrtest::greyFromBmp(*content);
         ASSERT_TRUE(grey);
         EXPECT_EQ(qrtest::decodeAllWithZbar(*grey), std::vector<std::string>{linksOf("1001")[channel]})
             << file;
+#endif
     }
 }
 
@@ -407,6 +427,7 @@ TEST_F(ChannelQrPanelTest, SavingWithoutCodesForTheCurrentIdWritesNothing) {
     }
 }
 
+#ifndef _WIN32 // the failures are made with POSIX permissions, which Windows folders do not have
 TEST_F(ChannelQrPanelTest, SavingIntoAReadOnlyRunDirectoryReportsTheFailureOnly) {
     generateFor(QStringLiteral("1001"));
     fs::permissions(runDir(), fs::perms::owner_read | fs::perms::owner_exec);
@@ -452,6 +473,7 @@ TEST_F(ChannelQrPanelTest, AReadOnlyOutputFolderIsNamedInTheMessageAndKeptAsItWa
     EXPECT_EQ(savedFileCount(), 0u);
     EXPECT_EQ(std::distance(fs::directory_iterator(runDir()), {}), 1) << "nothing beside the output folder";
 }
+#endif
 
 TEST_F(ChannelQrPanelTest, SecondClickRestartsAndNeverMixesTwoProducts) {
     // The first product's second picture is held back until the second click has been made, so the

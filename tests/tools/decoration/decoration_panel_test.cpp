@@ -173,6 +173,8 @@ TEST_F(DecorationPanelTest, AFaultyStepFileIsNamedWithItsLine) {
     EXPECT_FALSE(m_panel->isRunning());
 }
 
+// Failures made with POSIX permissions, and a session without an X display: neither is Windows's.
+#ifndef _WIN32
 TEST_F(DecorationPanelTest, ADefaultStepFileThatCannotBeWrittenIsNamedWithTheReason) {
     struct Row {
         const char* name;
@@ -242,5 +244,6 @@ TEST_F(DecorationPanelTest, WithoutADesktopHotkeysAreQuietAndStartSaysWhy) {
     EXPECT_TRUE(std::filesystem::exists(runDirectory.path() / std::filesystem::path(u8"详情装修步骤.txt")))
         << "the default steps are written out for the user to edit";
 }
+#endif
 
 } // namespace

@@ -36,7 +36,9 @@
 
 #include <cstdlib>
 #include <functional>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -304,6 +306,7 @@ TEST_F(LinksPanelTest, TheFileDialogIsMadeAtIdleAndShownForEveryImport) {
     EXPECT_EQ(m_panel->findChildren<QFileDialog*>().size(), 1);
 }
 
+#ifndef _WIN32 // the failure is made with POSIX permissions
 TEST_F(LinksPanelTest, UnreadableFileIsReportedAndKeepsTheRows) {
     choose("单选框2");
     importFile(m_files.write("ids.txt", "1\r\n2\r\n"));
@@ -318,6 +321,7 @@ TEST_F(LinksPanelTest, UnreadableFileIsReportedAndKeepsTheRows) {
         EXPECT_EQ(m_model->rowCount(), 2);
     }
 }
+#endif
 
 TEST_F(LinksPanelTest, EditorLineEndsGiveOneRowPerLine) {
     choose("单选框1");
@@ -462,6 +466,7 @@ TEST_F(LinksPanelTest, ExportWritesTheListAndReadsBack) {
         EXPECT_EQ(QString::fromStdString(workbook->cell(row, 2).value), cell(row - 2, 1)) << row;
 }
 
+#ifndef _WIN32 // the failure is made with POSIX permissions
 TEST_F(LinksPanelTest, FailedExportShowsTheCauseAndKeepsTheOldWorkbook) {
     choose("单选框2");
     importFile(m_files.write("ids.txt", "1\r\n2\r\n"));
@@ -476,7 +481,9 @@ TEST_F(LinksPanelTest, FailedExportShowsTheCauseAndKeepsTheOldWorkbook) {
     EXPECT_TRUE(m_messages.last().text.contains(QString::fromStdString(m_runDirectory.path().string())));
     EXPECT_EQ(TemporaryDirectory::read(workbookPath()), "old workbook");
 }
+#endif
 
+#ifndef _WIN32 // the failure is made with POSIX permissions
 TEST_F(LinksPanelTest, AnOutputFolderThatCannotBeMadeStopsTheExportButNotTheImport) {
     const std::filesystem::path unreachable = m_runDirectory.path() / "locked" / "outputs";
     std::filesystem::create_directory(m_runDirectory.path() / "locked");
@@ -496,6 +503,7 @@ TEST_F(LinksPanelTest, AnOutputFolderThatCannotBeMadeStopsTheExportButNotTheImpo
               QString::fromStdString("无法创建输出文件夹“" + unreachable.string() + "”（没有访问权限）。"));
     EXPECT_FALSE(std::filesystem::exists(unreachable));
 }
+#endif
 
 // Choosing a file to import starts where the outputs go, but an import makes no output folder.
 TEST_F(LinksPanelTest, ChoosingAFileMakesNoOutputFolder) {

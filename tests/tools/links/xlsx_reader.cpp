@@ -26,15 +26,6 @@ std::string shellQuoted(const std::string& text) {
 
 } // namespace
 
-ReadWorkbook::Cell ReadWorkbook::cell(int row, int column) const {
-    if (row < 1 || row > static_cast<int>(rows.size()))
-        return {"empty", {}};
-    const auto& cells = rows[static_cast<std::size_t>(row - 1)];
-    if (column < 1 || column > static_cast<int>(cells.size()))
-        return {"empty", {}};
-    return cells[static_cast<std::size_t>(column - 1)];
-}
-
 std::optional<ReadWorkbook> readWorkbook(const std::filesystem::path& path, int fontRows) {
     const std::string command = "/usr/bin/python3 " + shellQuoted(VARROW_XLSX_READER) + " " +
                                 shellQuoted(path.string()) + " " + std::to_string(fontRows) + " 2>&1";
