@@ -12,8 +12,9 @@ namespace platform {
 /// from the system's UTF-16 command line: the C library's argv holds them in the ANSI code page.
 std::vector<std::string> commandLineArguments(int argc, char** argv);
 
-/// Standard output and error for UTF-8 text. Into a file or a pipe the bytes go as they are; a Windows
-/// console, which would read them in its own code page, is written in UTF-16.
+/// Standard output and error for UTF-8 text. On Linux the bytes go as they are. A Windows console is
+/// written in UTF-16; a file or pipe on Windows gets the console's code page (what `chcp` shows, the one
+/// cmd writes its own lines in; without a console the ANSI code page), so a cmd log is in one encoding.
 struct StandardStreams {
     std::ostream& out;
     std::ostream& err;

@@ -6,18 +6,21 @@
 
 #include <shellapi.h>
 
-#include <iostream>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <ostream>
 #include <streambuf>
 
 namespace platform {
 namespace {
 
-// Writes UTF-8 text to a console as UTF-16, whole characters at a time (a character split between two
-// writes waits for its end).
-class ConsoleBuffer final : public std::streambuf {
+// UTF-8 text written whole characters at a time (a character split between two writes waits for its end)
+// to `write`, as UTF-16.
+class WholeCharacterBuffer final : public std::streambuf {
 public:
-    explicit ConsoleBuffer(HANDLE console) : m_console(console) {}
+    explicit WholeCharacterBuffer(std::function<void(std::wstring_view)> write) : m_write(std::move(write)) {}
+    ~WholeCharacterBuffer() override { writeWhole(); }
 
 protected:
     int_type overflow(int_type character) override {
@@ -55,13 +58,12 @@ private:
             break;
         }
         const std::wstring wide = widen(std::string_view(m_pending).substr(0, end));
-        DWORD written = 0;
         if (!wide.empty())
-            WriteConsoleW(m_console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+            m_write(wide);
         m_pending.erase(0, end);
     }
 
-    HANDLE m_console;
+    std::function<void(std::wstring_view)> m_write;
     std::string m_pending;
 };
 
@@ -70,15 +72,38 @@ bool isConsole(HANDLE handle) {
     return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode);
 }
 
-std::ostream& streamFor(DWORD which, std::ostream& plain) {
+// Output that goes into a file or a pipe is written in the code page of the console the program runs in
+// (what `chcp` shows), the one cmd writes its own lines in: `a.bat > log.txt` gives a log in one
+// encoding. Without a console it is the system's ANSI code page; after `chcp 65001` it is UTF-8. A
+// character the code page lacks becomes '?'.
+UINT redirectedCodePage() {
+    const UINT console = GetConsoleOutputCP();
+    return console != 0 ? console : GetACP();
+}
+
+std::string inCodePage(std::wstring_view wide, UINT codePage) {
+    const int size = static_cast<int>(wide.size());
+    const int length = WideCharToMultiByte(codePage, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(std::max(length, 0)), '\0');
+    WideCharToMultiByte(codePage, 0, wide.data(), size, bytes.data(), length, nullptr, nullptr);
+    return bytes;
+}
+
+std::function<void(std::wstring_view)> writerFor(DWORD which) {
     const HANDLE handle = GetStdHandle(which);
-    if (!isConsole(handle))
-        return plain;
-    static ConsoleBuffer outBuffer(GetStdHandle(STD_OUTPUT_HANDLE));
-    static ConsoleBuffer errBuffer(GetStdHandle(STD_ERROR_HANDLE));
-    static std::ostream out(&outBuffer);
-    static std::ostream err(&errBuffer);
-    return which == STD_OUTPUT_HANDLE ? out : err;
+    if (isConsole(handle)) {
+        return [handle](std::wstring_view wide) {
+            DWORD written = 0;
+            WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+        };
+    }
+    // Through the C library's stream, which ends lines with CR LF as cmd does.
+    std::FILE* const file = which == STD_OUTPUT_HANDLE ? stdout : stderr;
+    return [file, codePage = redirectedCodePage()](std::wstring_view wide) {
+        const std::string bytes = inCodePage(wide, codePage);
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fflush(file);
+    };
 }
 
 } // namespace
@@ -96,8 +121,11 @@ std::vector<std::string> commandLineArguments(int, char**) {
 }
 
 StandardStreams standardStreams() {
-    return {streamFor(STD_OUTPUT_HANDLE, std::cout), streamFor(STD_ERROR_HANDLE, std::cerr),
-            isConsole(GetStdHandle(STD_ERROR_HANDLE))};
+    static WholeCharacterBuffer outBuffer(writerFor(STD_OUTPUT_HANDLE));
+    static WholeCharacterBuffer errBuffer(writerFor(STD_ERROR_HANDLE));
+    static std::ostream out(&outBuffer);
+    static std::ostream err(&errBuffer);
+    return {out, err, isConsole(GetStdHandle(STD_ERROR_HANDLE))};
 }
 
 } // namespace platform

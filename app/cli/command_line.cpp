@@ -23,11 +23,12 @@ constexpr const char* kUsage = R"(用法：varrow-toolbox [子命令 [参数…]
   varrow-toolbox <子命令> --help   查看子命令的用法
   varrow-toolbox --version          显示版本
 
-不用 -o 指定输出时，结果写入运行目录，与图形界面保存的位置相同：程序所在的文件夹可写时
-（便携版）就是这个文件夹，否则是“文档”文件夹下的“Varrow电商综合工具箱”（第一次使用时创建）；
-环境变量 VARROW_RUN_DIR 可以另行指定。-o 给出的相对路径从当前目录算起。
+不用 -o 指定输出时，结果写入运行目录，与图形界面保存的位置相同：便携版（解压即用、程序所在的
+文件夹可写）就是这个文件夹；安装版和不可写的位置是“文档”文件夹下的“Varrow电商综合工具箱”（第一次
+使用时创建）；环境变量 VARROW_RUN_DIR 可以另行指定。-o 给出的相对路径从当前目录算起。
 
-外部主机与令牌可以写在设置文件“服务设置.ini”里（Linux：~/.config/varrow-toolbox/），
+外部主机与令牌可以写在设置文件“服务设置.ini”里（Linux：~/.config/varrow-toolbox/；
+Windows：%LOCALAPPDATA%\varrow-toolbox\，即 C:\Users\用户名\AppData\Local\varrow-toolbox\），
 名称与环境变量 VARROW_* 相同；环境变量优先，两者都没有时使用内置的值。
 
 退出码：0 成功，1 失败，2 用法错误。
