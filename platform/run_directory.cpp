@@ -35,10 +35,4 @@ std::expected<std::filesystem::path, RunDirectoryError> runDirectory() {
     return prepareRunDirectory(runDirectoryLocation());
 }
 
-bool isInstalledProgramDirectory(const std::filesystem::path& directory) {
-    std::error_code ignored;
-    return std::filesystem::equivalent(directory, std::filesystem::path(VARROW_INSTALLED_PROGRAM_DIR),
-                                       ignored);
-}
-
 } // namespace platform

@@ -7,6 +7,12 @@
 
 namespace platform {
 
+bool isInstalledProgramDirectory(const std::filesystem::path& directory) {
+    std::error_code ignored;
+    return std::filesystem::equivalent(directory, std::filesystem::path(VARROW_INSTALLED_PROGRAM_DIR),
+                                       ignored);
+}
+
 RunDirectorySources gatherRunDirectorySources() {
     RunDirectorySources sources;
     if (const char* overridden = std::getenv("VARROW_RUN_DIR"); overridden && *overridden)

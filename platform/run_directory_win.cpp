@@ -35,6 +35,12 @@ bool canMakeFilesIn(const std::filesystem::path& directory) {
 
 } // namespace
 
+// The installer leaves its marker beside the program it installs; an unpacked zip has none.
+bool isInstalledProgramDirectory(const std::filesystem::path& directory) {
+    const DWORD attributes = GetFileAttributesW((directory / widen(VARROW_INSTALL_MARKER)).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 RunDirectorySources gatherRunDirectorySources() {
     RunDirectorySources sources;
     // Read wide: the folder's name may hold any character.
@@ -43,7 +49,8 @@ RunDirectorySources gatherRunDirectorySources() {
     const std::filesystem::path program = programPath();
     if (!program.empty()) {
         const std::filesystem::path directory = program.parent_path();
-        // A folder under Program Files, or on a read-only medium, is not writable for the user.
+        // A folder under Program Files, or on a read-only medium, is not writable for the user; an
+        // installed copy's folder is hidden among the user's program files, not a place to find outputs.
         if (canMakeFilesIn(directory) && !isInstalledProgramDirectory(directory))
             sources.programDirectory = directory;
     }

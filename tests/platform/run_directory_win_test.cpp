@@ -1,6 +1,7 @@
 // Where a Windows program's outputs go: the override read in UTF-16, else the folder of the .exe when the
 // user may write there. Runs under Wine.
 #include "environment_guard.h"
+#include "platform/documents_directory.h"
 #include "platform/run_directory.h"
 #include "platform/utf8_path.h"
 #include "temporary_directory.h"
@@ -10,11 +11,18 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+fs::path programDirectory() {
+    wchar_t program[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
+    return fs::path(program).parent_path();
+}
 
 TEST(RunDirectoryWin, TheOverrideMayNameAnyFolder) {
     TemporaryDirectory base;
@@ -36,6 +44,18 @@ TEST(RunDirectoryWin, WithoutItTheFolderOfTheProgramIfWritable) {
     for (const auto& entry : fs::directory_iterator(fs::path(program).parent_path()))
         EXPECT_FALSE(entry.path().filename().u8string().starts_with(u8".varrow-replace-"))
             << "the probe of the folder is gone";
+}
+
+TEST(RunDirectoryWin, AnInstalledCopyKeepsItsOutputsInTheDocumentsFolder) {
+    EnvironmentGuard runDirectory("VARROW_RUN_DIR", std::nullopt);
+    // The marker the installer leaves beside the program, here beside the test program for a while.
+    const fs::path marker = programDirectory() / VARROW_INSTALL_MARKER;
+    ASSERT_FALSE(fs::exists(marker));
+    std::ofstream(marker) << "installed\n";
+    const fs::path chosen = platform::runDirectoryLocation();
+    fs::remove(marker);
+    EXPECT_EQ(chosen, platform::documentsDirectory() / fs::path(u8"Varrow电商综合工具箱"));
+    EXPECT_EQ(platform::runDirectoryLocation(), programDirectory()) << "without the marker: portable again";
 }
 
 } // namespace
