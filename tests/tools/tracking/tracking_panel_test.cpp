@@ -388,6 +388,12 @@ TEST_F(TrackingPanelTest, LongAnswersAreCutWithANoteSayingSo) {
 // One megabyte-long event through the panel: the window keeps answering while it is shown. A timer
 // that should fire every few milliseconds measures how long the UI thread was away.
 TEST_F(TrackingPanelTest, AHugeSingleEventNeverStallsTheWindow) {
+    // An ordinary result first: the first text shown loads the platform's fonts and their fallbacks
+    // (a tenth of a second and more under Wine), a cost of the first result, whatever its size.
+    query();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !result().isEmpty(); }, 20000));
+    const QString cutNote = QStringLiteral("（物流信息太长，超出的部分没有显示。）");
+
     MockResponse events;
     events.body = "{\"time\":\"2025-01-03 10:00:00\",\"context\":\"";
     events.body += std::string(tracking::kMaxAnswerBytes - events.body.size() - 64, 'x');
@@ -406,14 +412,13 @@ TEST_F(TrackingPanelTest, AHugeSingleEventNeverStallsTheWindow) {
     sinceLastTick.start();
     probe.start();
     query();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !result().isEmpty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result().endsWith(cutNote); }, 20000));
     // The box is laid out and painted as the window would, then the probe must have ticked after that.
     child<QPlainTextEdit>("编辑框2")->repaint();
     const int ticksBefore = ticks;
     ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= ticksBefore + 2; }, 5000));
     probe.stop();
 
-    EXPECT_TRUE(result().endsWith(QStringLiteral("（物流信息太长，超出的部分没有显示。）")));
     EXPECT_LT(longestGap, 150) << "the UI thread stalled for " << longestGap << " ms";
     std::printf("longest UI-thread stall while a 1 MB event was shown: %lld ms\n",
                 static_cast<long long>(longestGap));
