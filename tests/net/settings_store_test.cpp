@@ -56,7 +56,7 @@ TEST(SettingsStore, ASaveChangesOnlyItsNamesAndKeepsWhatTheUserWrote) {
 
 TEST(SettingsStore, TheFirstSaveMakesTheFileAndItsFolder) {
     TemporaryDirectory home;
-    const fs::path file = home.path() / "配置" / "varrow-toolbox" / kName;
+    const fs::path file = home.path() / platform::pathFromUtf8("配置") / "varrow-toolbox" / kName;
     EXPECT_EQ(net::readSettingsFile(file).state, SettingsFile::State::Absent);
 
     const auto saved = net::saveSettings(
