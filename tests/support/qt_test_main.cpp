@@ -63,7 +63,7 @@ struct DialogsRefused {};
 #endif
 
 std::unique_ptr<QApplication> startApplication(int& argc, char** argv) {
-    const DialogsRefused whileStarting;
+    [[maybe_unused]] const DialogsRefused whileStarting;
     return std::make_unique<QApplication>(argc, argv);
 }
 
