@@ -299,7 +299,7 @@ TEST_F(LinksPanelTest, TheFileDialogIsMadeAtIdleAndShownForEveryImport) {
         EXPECT_EQ(shown, prepared) << name;
         EXPECT_EQ(shownDirectory, QDir(ui::fromPath(m_runDirectory.path())).absolutePath()) << name;
         EXPECT_EQ(leftOver, QString()) << name;
-        EXPECT_EQ(taken, QStringList{ui::fromPath(file)})
+        EXPECT_EQ(taken, QStringList{QDir::fromNativeSeparators(ui::fromPath(file))})
             << name << ": only the typed file, nothing left selected";
         EXPECT_EQ(m_model->rowCount(), 2) << name;
     }
