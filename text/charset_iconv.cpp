@@ -106,12 +106,8 @@ std::optional<std::string> decodeInto(std::string_view bytes, const std::string&
     return decoded;
 }
 
-} // namespace
-
-std::optional<std::string> convertCharset(std::string_view bytes, std::string_view source,
-                                          std::string_view target) {
-    const std::string from = canonicalCharsetName(source);
-    const std::string to = canonicalCharsetName(target);
+/// `bytes` of the canonical set `from` converted into `to`.
+std::optional<std::string> convert(std::string_view bytes, const std::string& from, const std::string& to) {
     if (to == kUtf8)
         return decodeInto(bytes, from, to, kReplacementCharacter, "\xEF\xBB\xBF");
     // Otherwise through UTF-32 first, so that unreadable input and unmappable characters stay apart.
@@ -127,6 +123,20 @@ std::optional<std::string> convertCharset(std::string_view bytes, std::string_vi
         return std::nullopt;
     const std::string question = encoder->run(std::string_view("?\0\0\0", 4), "?", 4);
     return encoder->run(*units, question, 4);
+}
+
+} // namespace
+
+std::optional<std::string> convertCharset(std::string_view bytes, std::string_view source,
+                                          std::string_view target) {
+    const std::string from = canonicalCharsetName(source);
+    const std::string to = canonicalCharsetName(target);
+    // glibc reads UTF-8 past U+10FFFF (F4 90 and up, F5 to FD leads, five- and six-byte forms) as
+    // characters and writes them out again into UTF-8, so such bytes would pass into text as they came.
+    // Made U+FFFD first, each byte, as every other unreadable byte is.
+    if (from == kUtf8)
+        return convert(repairUtf8(bytes), from, to);
+    return convert(bytes, from, to);
 }
 
 } // namespace text

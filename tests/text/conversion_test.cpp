@@ -38,6 +38,11 @@ TEST(ConvertCharset, ConvertsBetweenUtf8GbkAndUtf16) {
          "a\xFF"
          "b",
          "UTF-8", "UTF-8", "a\uFFFDb"},
+        {"utf8 past U+10FFFF is unreadable, each byte",
+         "a\xF4\x90\x80\x80"
+         "b\xFD\x86\x86\x86\x86\x86"
+         "c",
+         "UTF-8", "UTF-8", "a\uFFFD\uFFFD\uFFFD\uFFFDb\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDc"},
         {"invalid utf8 into gbk", "a\xC3(b", "UTF-8", "GBK", "a?(b"},
         {"truncated utf8 at the end", "a\xE4\xBD", "UTF-8", "UTF-8", "a\uFFFD\uFFFD"},
         {"gbk lead byte without trail", "\xC4", "GBK", "UTF-8", "\uFFFD"},

@@ -281,8 +281,10 @@ TEST(EventSearch, AgreesWithThePatterns) {
         std::string answer;
         for (int count = static_cast<int>(random() % 30); count > 0; --count)
             answer += pieces[random() % pieces.size()];
-        ASSERT_EQ(bySearch(tracking::findEvents1(answer)), byPattern(tracking::kEvents1Pattern, answer)) << answer;
-        ASSERT_EQ(bySearch(tracking::findEvents2(answer)), byPattern(tracking::kEvents2Pattern, answer)) << answer;
+        ASSERT_EQ(bySearch(tracking::findEvents1(answer)), byPattern(tracking::kEvents1Pattern, answer))
+            << answer;
+        ASSERT_EQ(bySearch(tracking::findEvents2(answer)), byPattern(tracking::kEvents2Pattern, answer))
+            << answer;
     }
 }
 
@@ -376,12 +378,30 @@ TEST(EventSearch, AStopRequestEndsTheSearch) {
     EXPECT_TRUE(tracking::extractEvents(Interface::Second, answer, [] { return false; }).has_value());
 }
 
-TEST(TrackingQuery, Interface2SurvivesBytesThatAreNotUtf8) {
-    FakeNetwork network;
-    network.bodies["http://wl.test/wqwlapi/kd100.php?dh=1&type=text"] = "-2024-01-01 \xff\xfe 事件：x 时间：";
-    const tracking::QueryResult outcome = tracking::runQuery(Interface::Second, "1", kHosts, network.fetch());
-    ASSERT_TRUE(outcome.result.has_value());
-    EXPECT_NE(outcome.result->find("2024-01-01 \uFFFD\uFFFD    x"), std::string::npos);
+// What the second interface shows of bytes that are not UTF-8 is U+FFFD for each, never the bytes
+// themselves: also for lead bytes of old five- and six-byte forms and for values past U+10FFFF, which
+// the system's converter would let through.
+TEST(TrackingQuery, Interface2ShowsBytesThatAreNotUtf8AsReplacements) {
+    const std::string kFour = "\uFFFD\uFFFD\uFFFD\uFFFD";
+    const struct {
+        const char* name;
+        std::string body;
+        std::string shown;
+    } cases[] = {
+        {"stray bytes", "-2024-01-01 \xff\xfe 事件：x 时间：", "2024-01-01 \uFFFD\uFFFD    x "},
+        {"six-byte form", "-2024-01-01 \xfd\x86\x86\x86\x86\x86 时间：",
+         "2024-01-01 " + kFour + "\uFFFD\uFFFD "},
+        {"past U+10FFFF", "-2024-01-01 \xf4\x90\x80\x80 时间：", "2024-01-01 " + kFour + " "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeNetwork network;
+        network.bodies["http://wl.test/wqwlapi/kd100.php?dh=1&type=text"] = c.body;
+        const tracking::QueryResult outcome =
+            tracking::runQuery(Interface::Second, "1", kHosts, network.fetch());
+        ASSERT_TRUE(outcome.result.has_value());
+        EXPECT_EQ(*outcome.result, std::string(tracking::kBanner) + c.shown + "\n\n");
+    }
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // libFuzzer target over what the tracking tool makes of a service's answer. Byte 0 picks the interface
 // (its lowest bit); the rest is the body of every answer the query gets. Besides never crashing:
 //  - the query shows its company line, and a result that is the banner and events, or why there is none;
-//  - on the answer as the query decodes it, each search gives what its pattern gives.
+//  - the answer as the query decodes it is UTF-8, and on it each search gives what its pattern gives.
 #include "net/regex_matcher.h"
 #include "net/web_request.h"
 #include "text/conversion.h"
@@ -33,7 +33,8 @@ void checkQuery(Interface which, std::string_view body) {
         answer.body = std::string(body);
         return answer;
     };
-    const tracking::QueryResult outcome = tracking::runQuery(which, "YT1", {"a.test", "b.test", "c.test"}, fetch);
+    const tracking::QueryResult outcome =
+        tracking::runQuery(which, "YT1", {"a.test", "b.test", "c.test"}, fetch);
     check(outcome.companyLine.starts_with(which == Interface::First ? "系统返回：" : "接口2不支持"));
     if (outcome.result) {
         check(outcome.result->starts_with(tracking::kBanner) && outcome.result->ends_with("\n\n"));
@@ -55,7 +56,10 @@ bool byPattern(std::string_view pattern, std::string_view answer, std::vector<st
 }
 
 void checkSearch(Interface which, std::string_view answer) {
-    const auto found = which == Interface::First ? tracking::findEvents1(answer) : tracking::findEvents2(answer);
+    // The pattern would read no character across bytes that are not UTF-8; the search reads bytes.
+    check(text::isValidUtf8(answer));
+    const auto found =
+        which == Interface::First ? tracking::findEvents1(answer) : tracking::findEvents2(answer);
     check(found.has_value());
     std::vector<std::string> expected;
     if (byPattern(which == Interface::First ? tracking::kEvents1Pattern : tracking::kEvents2Pattern, answer,
@@ -72,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view body(reinterpret_cast<const char*>(data + 1), size - 1);
     checkQuery(which, body);
     // As the query decodes it: interface 1 answers in GBK with escapes, interface 2 in UTF-8.
-    checkSearch(which, which == Interface::First ? text::UnescapeText(text::ConvertCharset(body, "GBK", "UTF-8"))
-                                                 : text::ConvertCharset(body, "UTF-8", "UTF-8"));
+    checkSearch(which, which == Interface::First
+                           ? text::UnescapeText(text::ConvertCharset(body, "GBK", "UTF-8"))
+                           : text::ConvertCharset(body, "UTF-8", "UTF-8"));
     return 0;
 }
