@@ -29,10 +29,6 @@ std::string ConvertCharset(std::string_view bytes, std::string_view source, std:
         .value_or(std::string());
 }
 
-std::string DecodeUtf16(std::string_view bytes) {
-    return ConvertCharset(bytes, "UTF-16LE", "UTF-8");
-}
-
 std::vector<std::string> SplitText(std::string_view text, std::string_view separator) {
     std::vector<std::string> pieces;
     if (text.empty())
@@ -76,13 +72,6 @@ std::string TextBefore(std::string_view text, std::string_view marker, int start
     if (at == std::string_view::npos)
         return {};
     return std::string(text.substr(0, at));
-}
-
-std::string TextAfterLast(std::string_view text, std::string_view marker, bool caseInsensitive) {
-    const std::size_t at = findLastText(text, marker, caseInsensitive);
-    if (at == std::string_view::npos)
-        return {};
-    return std::string(text.substr(at + marker.size()));
 }
 
 std::string HeaderName(std::string_view line) {

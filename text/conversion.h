@@ -16,9 +16,6 @@ namespace text {
 std::string ConvertCharset(std::string_view bytes, std::string_view source = "UTF-8",
                            std::string_view target = "GBK");
 
-/// Decodes UTF-16LE bytes into UTF-8 text; invalid units and an odd last byte become U+FFFD.
-std::string DecodeUtf16(std::string_view bytes);
-
 /// Decodes "\uXXXX", "%uXXXX", "%XX" and string-literal backslash escapes without running anything;
 /// malformed escapes stay as they are, line ends are kept.
 std::string UnescapeText(std::string_view text);
@@ -35,9 +32,6 @@ std::string TextBetween(std::string_view text, std::string_view startMarker, std
 /// The text before the first `marker` found from `startPosition` (below 1 counts as 1); "" when absent.
 std::string TextBefore(std::string_view text, std::string_view marker, int startPosition = 1,
                        bool caseInsensitive = false);
-
-/// Everything after the last `marker`; "" when absent.
-std::string TextAfterLast(std::string_view text, std::string_view marker, bool caseInsensitive = false);
 
 /// The part of a header line before its first ":", trimmed; "" when the line has no ":".
 std::string HeaderName(std::string_view line);

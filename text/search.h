@@ -13,9 +13,6 @@ namespace text {
 /// boundaries; npos when there is none or `marker` is empty.
 std::size_t findText(std::string_view text, std::string_view marker, std::size_t from, bool ignoreCase);
 
-/// The last such occurrence; npos when there is none or `marker` is empty.
-std::size_t findLastText(std::string_view text, std::string_view marker, bool ignoreCase);
-
 /// True when `haystack` contains `needle`, ASCII letters compared without case.
 bool containsIgnoringCase(std::string_view haystack, std::string_view needle);
 

@@ -1,4 +1,6 @@
+#include "text/after_last.h"
 #include "text/conversion.h"
+#include "text/decode_utf16.h"
 #include "text/utf8.h"
 
 #include <gtest/gtest.h>

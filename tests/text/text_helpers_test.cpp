@@ -1,3 +1,4 @@
+#include "text/after_last.h"
 #include "text/ascii.h"
 #include "text/blanks.h"
 #include "text/charset.h"
