@@ -13,6 +13,7 @@
 #include "ui/message_box.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -100,7 +101,18 @@ public:
         std::string what;
     };
 
-    using QApplication::QApplication;
+    ProbeApplication(int& argc, char** argv) : QApplication(argc, argv) {
+        // Every loop, a modal dialog's included, asks before it waits: between two asks the thread ran
+        // without looking at its input once.
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+                         [this] {
+                             const Clock::duration now = threadCpuTime();
+                             const Clock::duration pass = now - m_passStart;
+                             m_passStart = now;
+                             if (pass > 1ms)
+                                 m_longPasses.push_back({Clock::now(), pass});
+                         });
+    }
 
     bool notify(QObject* receiver, QEvent* event) override {
         const Clock::duration start = threadCpuTime();
@@ -124,7 +136,21 @@ public:
         return found;
     }
 
+    // The most CPU time one pass of the event loop took, from `from` to `to`.
+    Clock::duration longestPassBetween(Clock::time_point from, Clock::time_point to) const {
+        Clock::duration longest{};
+        for (const LoopPass& pass : m_longPasses)
+            if (pass.end >= from && pass.end <= to)
+                longest = std::max(longest, pass.cpu);
+        return longest;
+    }
+
 private:
+    struct LoopPass {
+        Clock::time_point end;
+        Clock::duration cpu;
+    };
+
     static std::string describe(QObject* receiver, QEvent* event) {
         const char* type = QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type());
         QString what = type ? QString::fromLatin1(type) : QStringLiteral("event %1").arg(int(event->type()));
@@ -136,6 +162,8 @@ private:
 
     Clock::duration m_childrenCpu{};
     std::vector<SlowDelivery> m_slow;
+    Clock::duration m_passStart = threadCpuTime();
+    std::vector<LoopPass> m_longPasses;
 };
 
 struct Job {
@@ -163,6 +191,8 @@ public:
         const WindowPinger::Stall stall = m_pinger.longest(from, to);
         std::printf("STALL\t%s\t%lld\t%lld\n", job.name.c_str(), microseconds(stall.wait),
                     microseconds(stall.uiBusy));
+        std::printf("PASS\t%s\t%lld\t-\n", job.name.c_str(),
+                    microseconds(m_application.longestPassBetween(from, to)));
         const auto slow = m_application.slowBetween(from, to);
         for (std::size_t i = 0; i < std::min<std::size_t>(slow.size(), 3); ++i)
             std::printf("SLOW\t%s\t%lld\t%s\n", job.name.c_str(), microseconds(slow[i].cpu),

@@ -43,6 +43,7 @@ void writeIds(const fs::path& file) {
 struct JobFigures {
     std::vector<double> waits; // milliseconds, one per run
     std::vector<double> busy;
+    std::vector<double> longestPass;       // CPU time of the longest pass of the UI thread's event loop
     std::map<std::string, double> slowest; // delivery: its longest own CPU time in any run, ms
 };
 
@@ -81,6 +82,8 @@ void runOnce(const fs::path& fixture, Results& results) {
         if (parts[0] == "STALL") {
             job.waits.push_back(std::stod(parts[2]) / 1000.0);
             job.busy.push_back(std::stod(parts[3]) / 1000.0);
+        } else if (parts[0] == "PASS") {
+            job.longestPass.push_back(std::stod(parts[2]) / 1000.0);
         } else if (parts[0] == "SLOW") {
             double& slowest = job.slowest[parts[3]];
             slowest = std::max(slowest, std::stod(parts[2]) / 1000.0);
@@ -105,6 +108,16 @@ void printResults(Results& results) {
             std::snprintf(cell, sizeof cell, "%.1f (%.1f)", job.waits[run], job.busy[run]);
             std::printf(" %-17s", cell);
         }
+        std::printf("\n");
+    }
+    std::printf(
+        "\nThe UI thread's longest single pass of its event loop per job: the CPU time it worked without\n"
+        "looking at its input once, in ms.\n\n");
+    std::printf("%-54s %-9s %-9s %-9s\n", "job", "run 1", "run 2", "run 3");
+    for (const std::string& name : results.order) {
+        std::printf("%-54s", name.c_str());
+        for (const double pass : results.jobs[name].longestPass)
+            std::printf(" %-9.1f", pass);
         std::printf("\n");
     }
     std::printf("\nThe UI thread's slowest event deliveries per job (own CPU time over 3 ms, the most of any "
