@@ -6,13 +6,17 @@
 
 #include "temporary_directory.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -93,6 +97,37 @@ TEST(FileDialog, DatesFollowTheProgramsLocaleNotTheDesktops) {
     EXPECT_EQ(date.toStdString(), QLocale().toString(modified, QLocale::ShortFormat).toStdString());
     EXPECT_FALSE(date.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << date.toStdString();
     QLocale::setDefault(before);
+}
+
+// Made a step per pass of the event loop, so that the user's input is handled between them; asked for a
+// file at any time, the one dialog shows, its buttons' icons kept from the steps.
+TEST(FileDialog, ReusedDialogIsMadeInStepsAndAnswers) {
+    TemporaryDirectory folder;
+    const QString file = ui::fromPath(folder.write("商品ID.txt", "1001\n"));
+    const QString directory = ui::fromPath(folder.path());
+    QWidget window;
+    window.show();
+    ui::ReusedOpenFileDialog reused(&window, QStringLiteral("商品ID（*.txt） (*.txt)"));
+    reused.prepareInSteps(directory);
+    EXPECT_EQ(window.findChild<QFileDialog*>(), nullptr) << "only the first step at once";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.findChild<QFileDialog*>() != nullptr; }, 10000));
+    const QFileDialog* made = window.findChild<QFileDialog*>();
+    const auto* back = made->findChild<QToolButton*>(QStringLiteral("backButton"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(back->icon().isNull());
+
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!shown || !shown->isVisible())
+            return;
+        answer.stop();
+        shown->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(file);
+        static_cast<QDialog*>(shown)->accept();
+    });
+    answer.start(5);
+    EXPECT_EQ(reused.choose(directory), QDir::fromNativeSeparators(file));
+    EXPECT_EQ(window.findChildren<QFileDialog*>().size(), 1);
 }
 
 // Work put off until the user rests: every press or move starts the wait again; then it runs once.

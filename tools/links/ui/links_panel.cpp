@@ -200,13 +200,13 @@ bool LinksPanel::eventFilter(QObject* watched, QEvent* event) {
 
 void LinksPanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // Making the file dialog takes the UI thread 40-60 ms: done once, while the user does nothing, rather
-    // than when they ask for a file.
+    // Making the file dialog takes the UI thread 50-100 ms: done once, while the user does nothing, in
+    // steps that each fit in a frame, rather than when they ask for a file.
     if (!m_dialogPreparing) {
         m_dialogPreparing = true;
         ui::runWhenUserIdle(this, std::chrono::seconds(1), [this] {
             if (m_ownDialog)
-                m_fileDialog.prepare(fromPath(platform::runDirectoryLocation()));
+                m_fileDialog.prepareInSteps(fromPath(platform::runDirectoryLocation()));
         });
     }
 }
