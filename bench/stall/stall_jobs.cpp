@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMetaEnum>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -115,6 +116,10 @@ public:
     }
 
     bool notify(QObject* receiver, QEvent* event) override {
+        // A receiver may go with its own event (a single-shot timer does): what it was is taken before.
+        const QPointer<QObject> alive(receiver);
+        const char* const className = receiver->metaObject()->className();
+        const QEvent::Type type = event->type();
         const Clock::duration start = threadCpuTime();
         const Clock::duration childrenBefore = m_childrenCpu;
         m_childrenCpu = {};
@@ -123,7 +128,8 @@ public:
         const Clock::duration own = total - m_childrenCpu;
         m_childrenCpu = childrenBefore + total;
         if (own > 3ms)
-            m_slow.push_back({Clock::now(), own, describe(receiver, event)});
+            m_slow.push_back(
+                {Clock::now(), own, describe(type, className, alive ? alive->objectName() : QString())});
         return result;
     }
 
@@ -151,12 +157,12 @@ private:
         Clock::duration cpu;
     };
 
-    static std::string describe(QObject* receiver, QEvent* event) {
-        const char* type = QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type());
-        QString what = type ? QString::fromLatin1(type) : QStringLiteral("event %1").arg(int(event->type()));
-        what += QStringLiteral(" to ") + QString::fromLatin1(receiver->metaObject()->className());
-        if (!receiver->objectName().isEmpty())
-            what += QLatin1Char(' ') + receiver->objectName();
+    static std::string describe(QEvent::Type type, const char* className, const QString& objectName) {
+        const char* typeName = QMetaEnum::fromType<QEvent::Type>().valueToKey(type);
+        QString what = typeName ? QString::fromLatin1(typeName) : QStringLiteral("event %1").arg(int(type));
+        what += QStringLiteral(" to ") + QString::fromLatin1(className);
+        if (!objectName.isEmpty())
+            what += QLatin1Char(' ') + objectName;
         return what.toStdString();
     }
 
