@@ -14,6 +14,7 @@
 #include <QTreeView>
 
 #include <array>
+#include <chrono>
 
 namespace ui {
 namespace {
@@ -58,6 +59,10 @@ constexpr std::array kDialogsIcons = {
     QStyle::SP_FileDialogNewFolder, QStyle::SP_FileDialogListView, QStyle::SP_FileDialogDetailedView,
 };
 
+// A frame of rest after each step: on a busy machine the steps do not follow each other so closely that
+// the window answers late.
+constexpr std::chrono::milliseconds kBetweenSteps(16);
+
 // Making the style, decoding each icon, then the seven steps of the file list and the dialog itself.
 constexpr std::size_t kSteps = 1 + kDialogsIcons.size() + 7;
 
@@ -90,7 +95,7 @@ void setUpOpenFileDialog(QFileDialog& dialog, const QString& directory, const QS
 
 void ReusedOpenFileDialog::prepareInSteps(const QString& directory) {
     if (takeNextStep(directory))
-        QTimer::singleShot(0, m_parent, [this, directory] { prepareInSteps(directory); });
+        QTimer::singleShot(kBetweenSteps, m_parent, [this, directory] { prepareInSteps(directory); });
 }
 
 void ReusedOpenFileDialog::prepare(const QString& directory) {

@@ -23,8 +23,8 @@ public:
     /// The dialog will be a child of `parent` (and go with it) and offer `filter`.
     ReusedOpenFileDialog(QWidget* parent, QString filter) : m_parent(parent), m_filter(std::move(filter)) {}
 
-    /// Makes the dialog, open at `directory`, and lays it out, unless that is done: one step per visit of
-    /// the event loop, the user's input handled between them.
+    /// Makes the dialog, open at `directory`, and lays it out, unless that is done: one step a frame, the
+    /// user's input handled between them.
     void prepareInSteps(const QString& directory);
     /// The same, at once.
     void prepare(const QString& directory);
