@@ -102,18 +102,61 @@ QHBoxLayout* leftAligned(QWidget* widget, int indent = 0) {
     return row;
 }
 
+// The help text in its designed label.
+QLabel* makeHelp(QWidget* parent) {
+    auto* help = addLabel(parent, QStringLiteral("标签34"), QString(), QSize(432, 157));
+    help->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    help->setWordWrap(true);
+    showHelpText(help);
+    return help;
+}
+
+// One setting's row: its label, its box and its unit.
+struct SettingRow {
+    const char* label;
+    const char* labelName;
+    const char* editName;
+    const char* initial;
+    const char* unit;
+    const char* unitName;
+};
+
+// Adds the row to `fields` and gives its box.
+QLineEdit* addSettingRow(QVBoxLayout* fields, QWidget* parent, const SettingRow& setting) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    row->addWidget(addLabel(parent, QString::fromUtf8(setting.labelName), QString::fromUtf8(setting.label),
+                            QSize(70, 24)));
+    auto* edit = addEdit(parent, QString::fromUtf8(setting.editName), QString::fromUtf8(setting.initial),
+                         QSize(76, 24));
+    row->addWidget(edit);
+    row->addSpacing(4);
+    row->addWidget(addLabel(parent, QString::fromUtf8(setting.unitName), QString::fromUtf8(setting.unit),
+                            QSize(30, 24)));
+    row->addStretch(1);
+    fields->addLayout(row);
+    return edit;
+}
+
 using ui::fromUtf8;
 
 } // namespace
 
 DecorationPanel::DecorationPanel(QWidget* pageBox) : QWidget(pageBox) {
     ui::fillBox(pageBox, this);
+    QLabel* help = makeHelp(this);
+    QGroupBox* settingsBox = makeSettingsBox();
 
-    auto* help = addLabel(this, QStringLiteral("标签34"), QString(), QSize(432, 157));
-    help->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    help->setWordWrap(true);
-    showHelpText(help);
+    auto* layout = new QVBoxLayout(this);
+    // The help text starts clear of the frame line the skin draws near the top of a group box.
+    layout->setContentsMargins(9, 12, 10, 0);
+    layout->setSpacing(1);
+    layout->addLayout(leftAligned(help, 12));
+    layout->addLayout(leftAligned(settingsBox));
+    layout->addStretch(1);
+}
 
+QGroupBox* DecorationPanel::makeSettingsBox() {
     auto* settingsBox = new QGroupBox(this);
     settingsBox->setObjectName(QStringLiteral("分组框12"));
     settingsBox->setFixedSize(456, 140);
@@ -122,52 +165,17 @@ DecorationPanel::DecorationPanel(QWidget* pageBox) : QWidget(pageBox) {
     auto* settings = new QWidget;
     ui::fillBox(settingsBox, settings);
 
-    struct Row {
-        const char* label;
-        const char* labelName;
-        const char* editName;
-        const char* initial;
-        const char* unit;
-        const char* unitName;
-    };
-    const Row rows[] = {
-        {"动作延迟：", "标签35", "编辑框21", "500", "毫秒", "标签36"},
-        {"生成延迟：", "标签37", "编辑框22", "22000", "毫秒", "标签38"},
-        {"商品页数：", "标签39", "编辑框29", "20", "页", "标签40"},
-    };
-    // Three rows of a label, a box and a unit, the status line below them, and the two large buttons on
-    // their right.
-    auto* fields = new QVBoxLayout;
-    fields->setContentsMargins(0, 2, 0, 0);
-    fields->setSpacing(6);
-    QLineEdit* edits[3] = {};
-    for (int i = 0; i < 3; ++i) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(0);
-        row->addWidget(addLabel(settings, QString::fromUtf8(rows[i].labelName),
-                                QString::fromUtf8(rows[i].label), QSize(70, 24)));
-        edits[i] = addEdit(settings, QString::fromUtf8(rows[i].editName), QString::fromUtf8(rows[i].initial),
-                           QSize(76, 24));
-        row->addWidget(edits[i]);
-        row->addSpacing(4);
-        row->addWidget(addLabel(settings, QString::fromUtf8(rows[i].unitName),
-                                QString::fromUtf8(rows[i].unit), QSize(30, 24)));
-        row->addStretch(1);
-        fields->addLayout(row);
-    }
-    m_actionDelay = edits[0];
-    m_generationDelay = edits[1];
-    m_pages = edits[2];
-
-    m_status = addLabel(settings, QStringLiteral("标签41"), QString(), QSize(184, 30));
-    m_status->setWordWrap(true);
-    fields->addWidget(m_status);
-    fields->addStretch(1);
-
+    // The settings and the status line below them, and the two large buttons on their right.
+    QVBoxLayout* fields = makeSettingFields(settings);
     m_startButton =
         addButton(settings, QStringLiteral("按钮10"), QStringLiteral("开始（F7）"), QSize(120, 120));
     auto* endButton =
         addButton(settings, QStringLiteral("按钮11"), QStringLiteral("结束（F8）"), QSize(120, 120));
+    connect(m_startButton, &QPushButton::clicked, this, &DecorationPanel::start);
+    connect(endButton, &QPushButton::clicked, this, &DecorationPanel::releaseHotkeys);
+    // Enter in any of the three settings starts, as the form's main button does.
+    for (QLineEdit* edit : {m_actionDelay, m_generationDelay, m_pages})
+        ui::pressOnEnter(edit, m_startButton);
 
     auto* settingsLayout = new QHBoxLayout(settings);
     settingsLayout->setContentsMargins(12, 12, 10, 6);
@@ -177,20 +185,24 @@ DecorationPanel::DecorationPanel(QWidget* pageBox) : QWidget(pageBox) {
     settingsLayout->addWidget(m_startButton, 0, Qt::AlignTop);
     settingsLayout->addSpacing(6);
     settingsLayout->addWidget(endButton, 0, Qt::AlignTop);
+    return settingsBox;
+}
 
-    auto* layout = new QVBoxLayout(this);
-    // The help text starts clear of the frame line the skin draws near the top of a group box.
-    layout->setContentsMargins(9, 12, 10, 0);
-    layout->setSpacing(1);
-    layout->addLayout(leftAligned(help, 12));
-    layout->addLayout(leftAligned(settingsBox));
-    layout->addStretch(1);
+QVBoxLayout* DecorationPanel::makeSettingFields(QWidget* settings) {
+    auto* fields = new QVBoxLayout;
+    fields->setContentsMargins(0, 2, 0, 0);
+    fields->setSpacing(6);
+    m_actionDelay =
+        addSettingRow(fields, settings, {"动作延迟：", "标签35", "编辑框21", "500", "毫秒", "标签36"});
+    m_generationDelay =
+        addSettingRow(fields, settings, {"生成延迟：", "标签37", "编辑框22", "22000", "毫秒", "标签38"});
+    m_pages = addSettingRow(fields, settings, {"商品页数：", "标签39", "编辑框29", "20", "页", "标签40"});
 
-    connect(m_startButton, &QPushButton::clicked, this, &DecorationPanel::start);
-    connect(endButton, &QPushButton::clicked, this, &DecorationPanel::releaseHotkeys);
-    // Enter in any of the three settings starts, as the form's main button does.
-    for (QLineEdit* edit : edits)
-        ui::pressOnEnter(edit, m_startButton);
+    m_status = addLabel(settings, QStringLiteral("标签41"), QString(), QSize(184, 30));
+    m_status->setWordWrap(true);
+    fields->addWidget(m_status);
+    fields->addStretch(1);
+    return fields;
 }
 
 DecorationPanel::~DecorationPanel() {

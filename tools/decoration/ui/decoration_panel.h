@@ -12,10 +12,12 @@
 #include <memory>
 #include <optional>
 
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSocketNotifier;
+class QVBoxLayout;
 
 namespace decoration {
 struct RunEndText;
@@ -39,6 +41,11 @@ public:
     bool isRunning() const { return m_running; }
 
 private:
+    /// The group of the three settings, the status line and the start and end buttons.
+    QGroupBox* makeSettingsBox();
+    /// The three settings' rows and the status line under them, in a column.
+    QVBoxLayout* makeSettingFields(QWidget* settings);
+
     void start();
     /// The three settings, or nothing after saying which one is wrong.
     std::optional<decoration::RunSettings> readSettings();

@@ -32,6 +32,21 @@ QString shownResult(const std::string& result) {
     return shown.text;
 }
 
+QLabel* makeHint(QWidget* parent) {
+    auto* hint =
+        new QLabel(QStringLiteral("上面系统返回的快递公司简称，如果不准确，切换接口从新尝试。"), parent);
+    hint->setObjectName(QStringLiteral("标签47"));
+    hint->setWordWrap(true);
+    return hint;
+}
+
+// Part of the designed form, never shown: each query gathers its events in a text of its own.
+void addUnusedEventsBox(QWidget* parent) {
+    auto* unused = new QLineEdit(parent);
+    unused->setObjectName(QStringLiteral("编辑框34"));
+    unused->hide();
+}
+
 const QString kFailureCaption = QStringLiteral("查询失败");
 
 } // namespace
@@ -39,7 +54,25 @@ const QString kFailureCaption = QStringLiteral("查询失败");
 TrackingPanel::TrackingPanel(QWidget* parent) : QWidget(parent) {
     auto* numberCaption = new QLabel(QStringLiteral("要查询的快递单号："), this);
     numberCaption->setObjectName(QStringLiteral("标签46"));
+    makeNumberBox();
+    makeCompanyLine();
+    m_queryButton = new QPushButton(QStringLiteral("查询"), this);
+    m_queryButton->setObjectName(QStringLiteral("按钮1"));
+    m_queryButton->setMinimumHeight(30);
+    QVBoxLayout* choices = makeInterfaceChoices();
+    QLabel* hint = makeHint(this);
+    addUnusedEventsBox(this);
+    m_result = new QPlainTextEdit(this);
+    m_result->setObjectName(QStringLiteral("编辑框2"));
+    ui::makeResultBox(m_result);
+    layOut(numberCaption, hint, choices);
 
+    ui::pressOnEnter(m_number, m_queryButton);
+    connect(m_queryButton, &QPushButton::clicked, this, &TrackingPanel::query);
+    resize(sizeHint());
+}
+
+void TrackingPanel::makeNumberBox() {
     m_number = new QLineEdit(this);
     m_number->setObjectName(QStringLiteral("编辑框1"));
     m_number->setMinimumHeight(32);
@@ -48,43 +81,31 @@ TrackingPanel::TrackingPanel(QWidget* parent) : QWidget(parent) {
                               16);
     // A sample number as a prompt, never queried in place of the user's own.
     m_number->setPlaceholderText(ui::fromUtf8(tracking::kNumberPrompt));
+}
 
+void TrackingPanel::makeCompanyLine() {
     m_companyLine = new QLabel(this);
     m_companyLine->setObjectName(QStringLiteral("标签48"));
     // Room for the interface-2 line at least; a company code widens it where the page has room, and is
     // cut only on a window narrower than designed.
     m_companyLine->setMinimumWidth(m_companyLine->fontMetrics().horizontalAdvance(
         ui::fromUtf8(tracking::companyLine(tracking::Interface::Second, {}))));
+}
 
-    m_queryButton = new QPushButton(QStringLiteral("查询"), this);
-    m_queryButton->setObjectName(QStringLiteral("按钮1"));
-    m_queryButton->setMinimumHeight(30);
-
+QVBoxLayout* TrackingPanel::makeInterfaceChoices() {
     m_interface1 = new QRadioButton(QStringLiteral("查询接口1"), this);
     m_interface1->setObjectName(QStringLiteral("单选框6"));
     m_interface1->setChecked(true);
     m_interface2 = new QRadioButton(QStringLiteral("查询接口2"), this);
     m_interface2->setObjectName(QStringLiteral("单选框7"));
-
-    auto* hint =
-        new QLabel(QStringLiteral("上面系统返回的快递公司简称，如果不准确，切换接口从新尝试。"), this);
-    hint->setObjectName(QStringLiteral("标签47"));
-    hint->setWordWrap(true);
-
-    // Part of the designed form, never shown: each query gathers its events in a text of its own.
-    auto* unused = new QLineEdit(this);
-    unused->setObjectName(QStringLiteral("编辑框34"));
-    unused->hide();
-
-    m_result = new QPlainTextEdit(this);
-    m_result->setObjectName(QStringLiteral("编辑框2"));
-    ui::makeResultBox(m_result);
-
     auto* choices = new QVBoxLayout;
     choices->setSpacing(2);
     choices->addWidget(m_interface1);
     choices->addWidget(m_interface2);
+    return choices;
+}
 
+void TrackingPanel::layOut(QLabel* numberCaption, QLabel* hint, QVBoxLayout* choices) {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(8, 10, 8, 8);
     grid->addWidget(numberCaption, 0, 0);
@@ -96,10 +117,6 @@ TrackingPanel::TrackingPanel(QWidget* parent) : QWidget(parent) {
     grid->addWidget(m_result, 2, 0, 1, 4);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(2, 1);
-
-    ui::pressOnEnter(m_number, m_queryButton);
-    connect(m_queryButton, &QPushButton::clicked, this, &TrackingPanel::query);
-    resize(sizeHint());
 }
 
 void TrackingPanel::query() {

@@ -15,6 +15,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QVBoxLayout;
 
 /// The tracking query inside `分组框1`: a number (Enter queries), a choice of two interfaces and the
 /// read-only result box. The query runs in the background; its company line and result reach the
@@ -30,6 +31,13 @@ public:
 private:
     /// A query's result text as the result box shows it, or why there is none.
     using ShownResult = std::expected<QString, tracking::QueryError>;
+
+    void makeNumberBox();
+    void makeCompanyLine();
+    /// The two interfaces, the first chosen, one under the other.
+    QVBoxLayout* makeInterfaceChoices();
+    /// The number's row above the hint and the choices, the result box below them all.
+    void layOut(QLabel* numberCaption, QLabel* hint, QVBoxLayout* choices);
 
     void query();
     /// Clears the result box and says why `which` gave no events.
