@@ -24,68 +24,90 @@ struct Scanned {
     std::size_t end = 0; ///< where the number ends; 0 when the text does not start with one
 };
 
+// The digits of a number, with an optional fraction: how many there are, and where the first significant
+// one stands relative to the decimal point (10^decimalPlace).
+struct Digits {
+    std::size_t count = 0;
+    long long decimalPlace = 0;
+    bool significant = false; ///< false when every digit is 0
+};
+
+// Reads the digits at `i` and moves `i` past them (and past a lone decimal point).
+Digits scanDigits(std::string_view s, std::size_t& i) {
+    Digits digits;
+    for (; i < s.size() && isDigit(s[i]); ++i, ++digits.count) {
+        if (!digits.significant && s[i] != '0') {
+            digits.significant = true;
+            digits.decimalPlace = -1; // counted up to the integer part's length below
+        }
+        if (digits.significant)
+            ++digits.decimalPlace;
+    }
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        for (long long place = -1; i < s.size() && isDigit(s[i]); ++i, ++digits.count, --place) {
+            if (!digits.significant && s[i] != '0') {
+                digits.significant = true;
+                digits.decimalPlace = place;
+            }
+        }
+    }
+    return digits;
+}
+
+// The exponent ("e-5") at `i`, and `i` moved past it; 0, and `i` left, where no digit follows the e and
+// its sign. A huge exponent is capped: the number is an infinity or 0 either way.
+long long scanExponent(std::string_view s, std::size_t& i) {
+    if (i >= s.size() || (s[i] != 'e' && s[i] != 'E'))
+        return 0;
+    std::size_t j = i + 1;
+    bool negative = false;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) {
+        negative = s[j] == '-';
+        ++j;
+    }
+    if (j >= s.size() || !isDigit(s[j]))
+        return 0;
+    long long exponent = 0;
+    for (; j < s.size() && isDigit(s[j]); ++j)
+        exponent = std::min(exponent * 10 + (s[j] - '0'), 1'000'000'000LL);
+    i = j;
+    return negative ? -exponent : exponent;
+}
+
+// The value of `spelled` (digits, fraction and exponent, no sign), whose first significant digit stands
+// at 10^magnitudePlace; nullopt where it does not read as a whole.
+std::optional<double> magnitudeOf(std::string_view spelled, long long magnitudePlace) {
+    double magnitude = 0.0;
+    const auto [end, error] = std::from_chars(spelled.data(), spelled.data() + spelled.size(), magnitude);
+    // Beyond double's range: as large a number as there is, or as small.
+    if (error == std::errc::result_out_of_range)
+        return magnitudePlace >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    if (error != std::errc{} || end != spelled.data() + spelled.size())
+        return std::nullopt;
+    return magnitude;
+}
+
 // The number at the start of `s` (full-width forms already folded), read as far as it fits.
 Scanned scanNumber(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size() && isBlank(s[i]))
         ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-        negative = s[i] == '-';
+    const bool negative = i < s.size() && s[i] == '-';
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
         ++i;
-    }
     const std::size_t start = i;
-    std::size_t digits = 0;
-    // Where the first significant digit stands relative to the decimal point (10^decimalPlace).
-    long long decimalPlace = 0;
-    bool seenSignificant = false;
-    for (; i < s.size() && isDigit(s[i]); ++i, ++digits) {
-        if (!seenSignificant && s[i] != '0') {
-            seenSignificant = true;
-            decimalPlace = -1; // counted up to the integer part's length below
-        }
-        if (seenSignificant)
-            ++decimalPlace;
-    }
-    if (i < s.size() && s[i] == '.') {
-        ++i;
-        for (long long place = -1; i < s.size() && isDigit(s[i]); ++i, ++digits, --place) {
-            if (!seenSignificant && s[i] != '0') {
-                seenSignificant = true;
-                decimalPlace = place;
-            }
-        }
-    }
-    if (digits == 0)
+    const Digits digits = scanDigits(s, i);
+    if (digits.count == 0)
         return {};
-    long long exponent = 0;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        std::size_t j = i + 1;
-        bool negativeExponent = false;
-        if (j < s.size() && (s[j] == '+' || s[j] == '-')) {
-            negativeExponent = s[j] == '-';
-            ++j;
-        }
-        if (j < s.size() && isDigit(s[j])) {
-            for (; j < s.size() && isDigit(s[j]); ++j)
-                exponent = std::min(exponent * 10 + (s[j] - '0'), 1'000'000'000LL);
-            if (negativeExponent)
-                exponent = -exponent;
-            i = j;
-        }
-    }
-    if (!seenSignificant)
+    const long long exponent = scanExponent(s, i);
+    if (!digits.significant)
         return {negative ? -0.0 : 0.0, i};
-
-    double magnitude = 0.0;
-    const auto [end, error] = std::from_chars(s.data() + start, s.data() + i, magnitude);
-    if (error == std::errc::result_out_of_range) {
-        // Beyond double's range: as large a number as there is, or as small.
-        magnitude = decimalPlace + exponent >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
-    } else if (error != std::errc{} || end != s.data() + i) {
+    const std::optional<double> magnitude =
+        magnitudeOf(s.substr(start, i - start), digits.decimalPlace + exponent);
+    if (!magnitude)
         return {0.0, i};
-    }
-    return {negative ? -magnitude : magnitude, i};
+    return {negative ? -*magnitude : *magnitude, i};
 }
 
 // Takes the commas out of a leading number's digit groups ("1,299.00"). False when its integer part

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -95,6 +96,69 @@ void computeOnEnter(QGroupBox* calculator, QPushButton* compute) {
     for (QLineEdit* box : calculator->findChildren<QLineEdit*>())
         ui::pressOnEnter(box, compute);
 }
+
+// A price box on a line of its own: its label before it and, where there is one, its unit after it.
+void addPriceLine(QVBoxLayout* column, QLineEdit* edit, const char* label, const char* unit) {
+    QWidget* owner = column->parentWidget();
+    auto* line = new QHBoxLayout;
+    line->setSpacing(6);
+    line->addWidget(new QLabel(text(label), owner));
+    line->addWidget(edit, 1);
+    if (unit)
+        line->addWidget(new QLabel(text(unit), owner));
+    column->addLayout(line);
+}
+
+// One offer of the final-price calculator: 满 threshold 减 amount, with its switches.
+struct Offer {
+    const char* caption;
+    const char* thresholdName;
+    const char* threshold;
+    const char* amountName;
+    const char* amount;
+    QCheckBox* besideCaption;
+    QCheckBox* besideAmount;
+};
+
+// The offers one under the other: each its caption on one line, then 满 threshold 减 amount, with the
+// switches to the right. Empty stretching rows spread the offers evenly over the height of the box.
+class OfferGrid {
+public:
+    explicit OfferGrid(QWidget* owner) : m_owner(owner), m_grid(new QGridLayout) {
+        m_grid->setHorizontalSpacing(6);
+        m_grid->setVerticalSpacing(6);
+        m_grid->setColumnStretch(4, 1);
+        m_grid->setRowStretch(m_row++, 1);
+    }
+
+    // The offer's threshold and amount boxes.
+    std::pair<QLineEdit*, QLineEdit*> add(const Offer& offer) {
+        m_grid->addWidget(new QLabel(text(offer.caption), m_owner), m_row, 0, 1, 5);
+        if (offer.besideCaption)
+            m_grid->addWidget(offer.besideCaption, m_row, 5);
+        ++m_row;
+        auto* thresholdEdit = makeEdit(m_owner, offer.thresholdName, offer.threshold);
+        auto* amountEdit = makeEdit(m_owner, offer.amountName, offer.amount);
+        for (QLineEdit* edit : {thresholdEdit, amountEdit})
+            edit->setFixedWidth(72);
+        m_grid->addWidget(new QLabel(text("满"), m_owner), m_row, 0);
+        m_grid->addWidget(thresholdEdit, m_row, 1);
+        m_grid->addWidget(new QLabel(text("减"), m_owner), m_row, 2);
+        m_grid->addWidget(amountEdit, m_row, 3);
+        if (offer.besideAmount)
+            m_grid->addWidget(offer.besideAmount, m_row, 5);
+        ++m_row;
+        m_grid->setRowStretch(m_row++, 1);
+        return {thresholdEdit, amountEdit};
+    }
+
+    QGridLayout* grid() const { return m_grid; }
+
+private:
+    QWidget* m_owner;
+    QGridLayout* m_grid;
+    int m_row = 0;
+};
 
 void makeResultBoxes(std::initializer_list<QLineEdit*> boxes) {
     for (QLineEdit* box : boxes)
@@ -209,77 +273,48 @@ QGroupBox* CalculatorsPanel::buildFinalPrice() {
     auto* outerLayout = new QVBoxLayout(outer);
     outerLayout->setContentsMargins(10, 14, 10, 12);
     outerLayout->setSpacing(14);
+    outerLayout->addWidget(buildFinalPriceInputs(outer), 1);
+    outerLayout->addLayout(buildFinalPriceButtons(outer));
+    return outer;
+}
 
+QGroupBox* CalculatorsPanel::buildFinalPriceInputs(QGroupBox* outer) {
     auto* inner = new QGroupBox(outer);
     inner->setObjectName(QStringLiteral("分组框9"));
-    outerLayout->addWidget(inner, 1);
     auto* column = new QVBoxLayout(inner);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(10);
 
-    auto priceLine = [inner, column](QLineEdit* edit, const char* label, const char* unit) {
-        auto* line = new QHBoxLayout;
-        line->setSpacing(6);
-        line->addWidget(new QLabel(text(label), inner));
-        line->addWidget(edit, 1);
-        if (unit)
-            line->addWidget(new QLabel(text(unit), inner));
-        column->addLayout(line);
-    };
-
     m_listedPrice = makeEdit(inner, "编辑框17");
     // A press in the price box empties it, so a new price can be typed at once.
     ui::clearOnPress(m_listedPrice);
-    priceLine(m_listedPrice, "活动挂牌价格：", "元");
+    addPriceLine(column, m_listedPrice, "活动挂牌价格：", "元");
+    column->addLayout(buildOffers(inner), 1);
+    m_finalPrice = makeEdit(inner, "编辑框23");
+    addPriceLine(column, m_finalPrice, "到手价：", nullptr);
+    return inner;
+}
 
-    // Each offer: its caption on one line, then 满 threshold 减 amount, with the switches to the right.
-    auto* offers = new QGridLayout;
-    offers->setHorizontalSpacing(6);
-    offers->setVerticalSpacing(6);
-    offers->setColumnStretch(4, 1);
-    // Empty stretching rows spread the offers evenly over the height of the box.
-    int row = 0;
-    offers->setRowStretch(row++, 1);
-    auto addOffer = [&](const char* caption, const char* thresholdName, const char* threshold,
-                        const char* amountName, const char* amount, QCheckBox* besideCaption,
-                        QCheckBox* besideAmount) {
-        offers->addWidget(new QLabel(text(caption), inner), row, 0, 1, 5);
-        if (besideCaption)
-            offers->addWidget(besideCaption, row, 5);
-        ++row;
-        auto* thresholdEdit = makeEdit(inner, thresholdName, threshold);
-        auto* amountEdit = makeEdit(inner, amountName, amount);
-        for (QLineEdit* edit : {thresholdEdit, amountEdit})
-            edit->setFixedWidth(72);
-        offers->addWidget(new QLabel(text("满"), inner), row, 0);
-        offers->addWidget(thresholdEdit, row, 1);
-        offers->addWidget(new QLabel(text("减"), inner), row, 2);
-        offers->addWidget(amountEdit, row, 3);
-        if (besideAmount)
-            offers->addWidget(besideAmount, row, 5);
-        ++row;
-        offers->setRowStretch(row++, 1);
-        return std::pair{thresholdEdit, amountEdit};
-    };
+QGridLayout* CalculatorsPanel::buildOffers(QGroupBox* inner) {
     m_useCoupons = makeSwitch(inner, "选择框4", "使用优惠券", true);
     m_noUpperLimit = makeSwitch(inner, "选择框1", "上不封顶", true);
     m_platformOffer = makeSwitch(inner, "选择框3", "平台满减", true);
     m_shopOffer = makeSwitch(inner, "选择框2", "店铺满减", false);
+    OfferGrid offers(inner);
     std::tie(m_coupon1Threshold, m_coupon1Amount) =
-        addOffer("优惠券1金额：", "编辑框28", "99", "编辑框18", "5", nullptr, nullptr);
+        offers.add({"优惠券1金额：", "编辑框28", "99", "编辑框18", "5", nullptr, nullptr});
     std::tie(m_coupon2Threshold, m_coupon2Amount) =
-        addOffer("优惠券2金额：", "编辑框27", "199", "编辑框19", "10", nullptr, m_useCoupons);
+        offers.add({"优惠券2金额：", "编辑框27", "199", "编辑框19", "10", nullptr, m_useCoupons});
     std::tie(m_coupon3Threshold, m_coupon3Amount) =
-        addOffer("优惠券3金额：", "编辑框26", "299", "编辑框20", "20", nullptr, nullptr);
+        offers.add({"优惠券3金额：", "编辑框26", "299", "编辑框20", "20", nullptr, nullptr});
     std::tie(m_platformThreshold, m_platformAmount) =
-        addOffer("平台满减：", "编辑框25", "200", "编辑框24", "20", m_noUpperLimit, m_platformOffer);
+        offers.add({"平台满减：", "编辑框25", "200", "编辑框24", "20", m_noUpperLimit, m_platformOffer});
     std::tie(m_shopThreshold, m_shopAmount) =
-        addOffer("店铺满减：", "编辑框32", "300", "编辑框33", "10", nullptr, m_shopOffer);
-    column->addLayout(offers, 1);
+        offers.add({"店铺满减：", "编辑框32", "300", "编辑框33", "10", nullptr, m_shopOffer});
+    return offers.grid();
+}
 
-    m_finalPrice = makeEdit(inner, "编辑框23");
-    priceLine(m_finalPrice, "到手价：", nullptr);
-
+QHBoxLayout* CalculatorsPanel::buildFinalPriceButtons(QGroupBox* outer) {
     auto* buttons = new QHBoxLayout;
     auto* compute = makeButton(outer, "按钮12", "计算");
     auto* clear = makeButton(outer, "按钮13", "归零");
@@ -287,13 +322,12 @@ QGroupBox* CalculatorsPanel::buildFinalPrice() {
         button->setMinimumWidth(110);
         buttons->addWidget(button);
     }
-    outerLayout->addLayout(buttons);
     makeResultBoxes({m_finalPrice});
     computeOnEnter(outer, compute);
     connect(compute, &QPushButton::clicked, this, &CalculatorsPanel::computeFinalPrice);
     // Only the price and the result: the offers stay as they were set.
     connect(clear, &QPushButton::clicked, this, [this] { clearBoxes({m_finalPrice, m_listedPrice}); });
-    return outer;
+    return buttons;
 }
 
 void CalculatorsPanel::computeDiscountRate() {

@@ -3,7 +3,9 @@
 #include <QWidget>
 
 class QCheckBox;
+class QGridLayout;
 class QGroupBox;
+class QHBoxLayout;
 class QLineEdit;
 
 /// The four price calculators of the first page, laid out at their designed sizes where there is room
@@ -19,6 +21,10 @@ private:
     QGroupBox* buildDiscountRate();
     QGroupBox* buildFullPrice();
     QGroupBox* buildFinalPrice();
+    /// The listed price, the offers and the final price, in 分组框9.
+    QGroupBox* buildFinalPriceInputs(QGroupBox* outer);
+    QGridLayout* buildOffers(QGroupBox* inner);
+    QHBoxLayout* buildFinalPriceButtons(QGroupBox* outer);
 
     void computeDiscountRate();
     void computeDiscountedPrice();
