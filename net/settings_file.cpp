@@ -1,6 +1,7 @@
 #include "net/settings_file.h"
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 namespace net {
@@ -95,6 +96,75 @@ std::size_t lineNumberAt(std::string_view text, std::size_t at) {
                    std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
 }
 
+bool isTopLevelSetting(const TextLine& line) {
+    return line.topLevel && line.parsed.kind == Line::Kind::Setting;
+}
+
+// The text's own line end, from its first line; LF for a text of one line.
+std::string_view lineEndOf(std::string_view text) {
+    const std::size_t firstFeed = text.find('\n');
+    return firstFeed != std::string_view::npos && firstFeed > 0 && text[firstFeed - 1] == '\r'
+               ? std::string_view("\r\n")
+               : std::string_view("\n");
+}
+
+// The line before which new names go: after the last setting outside any section, else before the first
+// section.
+std::size_t newSettingsPlace(const std::vector<TextLine>& lines) {
+    std::size_t insertBefore = lines.size();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].parsed.kind == Line::Kind::Section && !lines[i].topLevel) {
+            insertBefore = i;
+            break;
+        }
+    }
+    for (std::size_t i = insertBefore; i-- > 0;) {
+        if (isTopLevelSetting(lines[i]))
+            return i + 1;
+    }
+    return insertBefore;
+}
+
+// A NAME=value line for each name `changes` sets that no line outside a section holds yet.
+std::string newSettingLines(const std::vector<TextLine>& lines, const SettingsChanges& changes,
+                            std::string_view lineEnd) {
+    std::string inserted;
+    for (const auto& [name, value] : changes) {
+        const bool present = std::ranges::any_of(
+            lines, [&](const TextLine& line) { return isTopLevelSetting(line) && line.parsed.name == name; });
+        if (value && !present)
+            inserted.append(name).append("=").append(*value).append(lineEnd);
+    }
+    return inserted;
+}
+
+// Appends the new names' lines, first ending the line before them where it has no end of its own.
+void appendNewSettings(std::string& result, std::string_view inserted, std::string_view lineEnd,
+                       bool afterLines) {
+    if (inserted.empty())
+        return;
+    if (result.ends_with('\r')) // a last line that ends in a lone CR: complete its CR LF
+        result.append("\n");
+    else if (afterLines && !result.ends_with('\n'))
+        result.append(lineEnd);
+    result.append(inserted);
+}
+
+// Appends `line` as the changes leave it: a name's first line outside any section takes its new value,
+// keeping its line end; its further lines, and the lines of a removed name, go; other lines stay.
+void appendUpdatedLine(std::string& result, const TextLine& line, const SettingsChanges& changes,
+                       std::set<std::string_view, std::less<>>& written) {
+    const auto change = isTopLevelSetting(line) ? changes.find(line.parsed.name) : changes.end();
+    if (change == changes.end()) {
+        result.append(line.whole);
+        return;
+    }
+    if (!change->second || !written.insert(change->first).second)
+        return; // removed, or set already by an earlier line of the same name
+    result.append(change->first).append("=").append(*change->second);
+    result.append(line.whole.substr(line.content.size()));
+}
+
 } // namespace
 
 std::expected<SettingsValues, SettingsFileFault> parseSettingsText(std::string_view text) {
@@ -118,67 +188,24 @@ std::expected<SettingsValues, SettingsFileFault> parseSettingsText(std::string_v
 }
 
 std::string updatedSettingsText(std::string_view text, const SettingsChanges& changes) {
-    std::string result;
     const bool marked = text.starts_with(kByteOrderMark);
     if (marked)
         text.remove_prefix(kByteOrderMark.size());
-    const std::size_t firstFeed = text.find('\n');
-    const std::string_view lineEnd =
-        firstFeed != std::string_view::npos && firstFeed > 0 && text[firstFeed - 1] == '\r'
-            ? std::string_view("\r\n")
-            : std::string_view("\n");
+    const std::string_view lineEnd = lineEndOf(text);
     const std::vector<TextLine> lines = linesOf(text);
+    const std::string inserted = newSettingLines(lines, changes, lineEnd);
+    const std::size_t insertBefore = newSettingsPlace(lines);
 
-    // New names go after the last setting outside any section, else before the first section.
-    std::size_t insertBefore = lines.size();
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].parsed.kind == Line::Kind::Section && !lines[i].topLevel) {
-            insertBefore = i;
-            break;
-        }
-    }
-    for (std::size_t i = insertBefore; i-- > 0;) {
-        if (lines[i].parsed.kind == Line::Kind::Setting && lines[i].topLevel) {
-            insertBefore = i + 1;
-            break;
-        }
-    }
-
-    std::string inserted;
-    std::map<std::string_view, bool, std::less<>> written;
-    for (const auto& [name, value] : changes) {
-        const bool present = std::ranges::any_of(lines, [&](const TextLine& line) {
-            return line.topLevel && line.parsed.kind == Line::Kind::Setting && line.parsed.name == name;
-        });
-        if (value && !present)
-            inserted.append(name).append("=").append(*value).append(lineEnd);
-    }
-
+    std::string result;
     result.reserve(text.size() + inserted.size());
-    for (std::size_t i = 0; i <= lines.size(); ++i) {
-        if (i == insertBefore && !inserted.empty()) {
-            if (result.ends_with('\r')) // a last line that ends in a lone CR: complete its CR LF
-                result.append("\n");
-            else if (i > 0 && !result.ends_with('\n'))
-                result.append(lineEnd);
-            result.append(inserted);
-        }
-        if (i == lines.size())
-            break;
-        const TextLine& line = lines[i];
-        const auto change = line.topLevel && line.parsed.kind == Line::Kind::Setting
-                                ? changes.find(line.parsed.name)
-                                : changes.end();
-        if (change == changes.end()) {
-            result.append(line.whole);
-            continue;
-        }
-        if (!change->second || written[change->first])
-            continue; // removed, or set already by an earlier line of the same name
-        written[change->first] = true;
-        result.append(change->first).append("=").append(*change->second);
-        result.append(line.whole.substr(line.content.size()));
+    std::set<std::string_view, std::less<>> written;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i == insertBefore)
+            appendNewSettings(result, inserted, lineEnd, i > 0);
+        appendUpdatedLine(result, lines[i], changes, written);
     }
+    if (insertBefore == lines.size())
+        appendNewSettings(result, inserted, lineEnd, !lines.empty());
     // The reader skips one mark: a first name that starts with one of its own keeps it behind another.
     if (marked || result.starts_with(kByteOrderMark))
         result.insert(0, kByteOrderMark);
