@@ -60,6 +60,25 @@ void showUnencodable(QWidget* parent, const qr::ErrorReport& report, const chann
     ui::showMessage(parent, fromUtf8(text), fromUtf8(qr::kErrorTitle), ui::MessageIcon::Error);
 }
 
+// 分组框15 holds 分组框16 with the empty label 标签62, as designed; nothing ever writes there.
+QGroupBox* makeEmptyGroup(QWidget* parent) {
+    auto* outerGroup = new QGroupBox(parent);
+    outerGroup->setObjectName(QStringLiteral("分组框15"));
+    outerGroup->setFixedHeight(kBottomHeight);
+    auto* innerGroup = new QGroupBox(outerGroup);
+    innerGroup->setObjectName(QStringLiteral("分组框16"));
+    auto* emptyLabel = new QLabel(innerGroup);
+    emptyLabel->setObjectName(QStringLiteral("标签62"));
+    auto* innerLayout = new QVBoxLayout(innerGroup);
+    innerLayout->setContentsMargins(8, 16, 8, 8);
+    innerLayout->addWidget(emptyLabel);
+    innerLayout->addStretch(1);
+    auto* outerLayout = new QVBoxLayout(outerGroup);
+    outerLayout->setContentsMargins(8, 14, 8, 8);
+    outerLayout->addWidget(innerGroup);
+    return outerGroup;
+}
+
 } // namespace
 
 ChannelQrPanel::ChannelQrPanel(QWidget* pageBox, PictureMaker makePicture)
@@ -67,6 +86,25 @@ ChannelQrPanel::ChannelQrPanel(QWidget* pageBox, PictureMaker makePicture)
     setObjectName(QStringLiteral("ChannelQrPanel"));
     ui::fillBox(pageBox, this);
 
+    SquareTilesLayout* tiles = makePictureBoxes();
+    clearPictures();
+    QGroupBox* emptyGroup = makeEmptyGroup(this);
+    QVBoxLayout* controls = makeControls();
+
+    // The ID box above the two buttons in the lower right corner, 分组框15 to their left.
+    auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(8);
+    bottom->addWidget(emptyGroup, 1);
+    bottom->addLayout(controls);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kTiles.columnGap, kTop, kTiles.columnGap, 8);
+    layout->setSpacing(4);
+    layout->addLayout(tiles, 1);
+    layout->addLayout(bottom);
+}
+
+SquareTilesLayout* ChannelQrPanel::makePictureBoxes() {
     auto* tiles = new SquareTilesLayout(2, 5, kTiles);
     for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
         auto* box = new QLabel(this);
@@ -87,23 +125,10 @@ ChannelQrPanel::ChannelQrPanel(QWidget* pageBox, PictureMaker makePicture)
         const BoxPlace place = placeOf(channel);
         tiles->addTile(box, caption, place.row, place.column);
     }
-    clearPictures();
+    return tiles;
+}
 
-    auto* outerGroup = new QGroupBox(this);
-    outerGroup->setObjectName(QStringLiteral("分组框15"));
-    outerGroup->setFixedHeight(kBottomHeight);
-    auto* innerGroup = new QGroupBox(outerGroup);
-    innerGroup->setObjectName(QStringLiteral("分组框16"));
-    auto* emptyLabel = new QLabel(innerGroup);
-    emptyLabel->setObjectName(QStringLiteral("标签62"));
-    auto* innerLayout = new QVBoxLayout(innerGroup);
-    innerLayout->setContentsMargins(8, 16, 8, 8);
-    innerLayout->addWidget(emptyLabel);
-    innerLayout->addStretch(1);
-    auto* outerLayout = new QVBoxLayout(outerGroup);
-    outerLayout->setContentsMargins(8, 14, 8, 8);
-    outerLayout->addWidget(innerGroup);
-
+QVBoxLayout* ChannelQrPanel::makeControls() {
     // Generating reads the ID box only: an untouched box holds nothing, its hint is no ID.
     m_idBox = new QLineEdit(this);
     m_idBox->setObjectName(QStringLiteral("编辑框41"));
@@ -123,22 +148,12 @@ ChannelQrPanel::ChannelQrPanel(QWidget* pageBox, PictureMaker makePicture)
     m_saveButton->setFixedSize(kControlsWidth, 40);
     connect(m_saveButton, &QPushButton::clicked, this, &ChannelQrPanel::save);
 
-    // The ID box above the two buttons in the lower right corner, 分组框15 to their left.
     auto* controls = new QVBoxLayout;
     controls->setSpacing(7);
     controls->addWidget(m_idBox);
     controls->addWidget(generateButton);
     controls->addWidget(m_saveButton);
-    auto* bottom = new QHBoxLayout;
-    bottom->setSpacing(8);
-    bottom->addWidget(outerGroup, 1);
-    bottom->addLayout(controls);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(kTiles.columnGap, kTop, kTiles.columnGap, 8);
-    layout->setSpacing(4);
-    layout->addLayout(tiles, 1);
-    layout->addLayout(bottom);
+    return controls;
 }
 
 void ChannelQrPanel::generate() {
@@ -160,13 +175,17 @@ void ChannelQrPanel::generate() {
     m_generating = true;
     // The boxes show one product only: the new codes replace all of the old ones.
     clearPictures();
+    runGeneration(productId, std::move(*links), generation);
+}
 
+void ChannelQrPanel::runGeneration(const std::string& productId, channel_qr::ChannelLinks links,
+                                   ui::LatestJob::Number generation) {
     // The designed size, whatever the boxes show: the pictures are saved as they are made.
     const channel_qr::PictureSize size{};
-    const channel_qr::ChannelLinks channels = *links; // for explaining a link no code can hold
+    const channel_qr::ChannelLinks channels = links; // for explaining a link no code can hold
     ui::runInBackground(
         this,
-        [this, links = std::move(*links), size, generation, overtaken = m_generations.overtaken(generation),
+        [this, links = std::move(links), size, generation, overtaken = m_generations.overtaken(generation),
          makePicture = m_makePicture](ui::JobContext& context) {
             channel_qr::GenerationSteps steps;
             steps.makePicture = makePicture;
@@ -181,26 +200,31 @@ void ChannelQrPanel::generate() {
             };
             return channel_qr::generatePictures(links, size, steps);
         },
-        [this, productId, generation, channels](auto finished) {
+        [this, productId, generation, channels](GenerationResult finished) {
             if (!m_generations.isLatest(generation))
                 return;
             m_generating = false;
-            ui::unpackJobResult(
-                finished,
-                [&](channel_qr::ChannelPictures& pictures) {
-                    m_completed = Completed{productId, std::move(pictures)};
-                    Q_EMIT generationFinished();
-                },
-                [&](const channel_qr::GenerationError& error) {
-                    Q_EMIT generationFinished();
-                    // A stopped generation has no report, and nothing to say.
-                    if (error.report)
-                        showUnencodable(this, *error.report, channels[error.channel]);
-                },
-                [&](const ui::JobFailure& failure) {
-                    Q_EMIT generationFinished();
-                    ui::showJobFailure(this, failure, QStringLiteral("生成渠道二维码"));
-                });
+            finishGeneration(finished, productId, channels);
+        });
+}
+
+void ChannelQrPanel::finishGeneration(GenerationResult& finished, const std::string& productId,
+                                      const channel_qr::ChannelLinks& channels) {
+    ui::unpackJobResult(
+        finished,
+        [&](channel_qr::ChannelPictures& pictures) {
+            m_completed = Completed{productId, std::move(pictures)};
+            Q_EMIT generationFinished();
+        },
+        [&](const channel_qr::GenerationError& error) {
+            Q_EMIT generationFinished();
+            // A stopped generation has no report, and nothing to say.
+            if (error.report)
+                showUnencodable(this, *error.report, channels[error.channel]);
+        },
+        [&](const ui::JobFailure& failure) {
+            Q_EMIT generationFinished();
+            ui::showJobFailure(this, failure, QStringLiteral("生成渠道二维码"));
         });
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "tools/channel_qr/channel_pictures.h"
+#include "ui/background_job.h"
 #include "ui/latest_job.h"
 
 #include <QWidget>
 
 #include <array>
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +17,8 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
+class SquareTilesLayout;
 
 /// The page "淘系二维码生成": ten channel codes of one product, shown and saved.
 class ChannelQrPanel : public QWidget {
@@ -37,7 +41,21 @@ Q_SIGNALS:
     void saveFinished();
 
 private:
+    using GenerationResult =
+        ui::JobResult<std::expected<channel_qr::ChannelPictures, channel_qr::GenerationError>>;
+
+    /// The ten picture boxes, each with its caption, in two rows.
+    SquareTilesLayout* makePictureBoxes();
+    /// The ID box above the generate and save buttons.
+    QVBoxLayout* makeControls();
+
     void generate();
+    /// Makes the ten pictures on a worker, each shown as it comes while `generation` is the latest.
+    void runGeneration(const std::string& productId, channel_qr::ChannelLinks links,
+                       ui::LatestJob::Number generation);
+    /// Keeps a complete generation for saving, or says why it stopped.
+    void finishGeneration(GenerationResult& finished, const std::string& productId,
+                          const channel_qr::ChannelLinks& channels);
     void save();
     void clearPictures();
     void showPicture(std::size_t channel, const std::vector<std::uint8_t>& bmp);
