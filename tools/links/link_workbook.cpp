@@ -83,6 +83,74 @@ std::unexpected<ExportError> replacementFailure(const platform::FileError& error
     }
 }
 
+// The workbook's one sheet and the font of all its cells.
+struct LinkSheet {
+    lxw_worksheet* sheet;
+    lxw_format* font;
+};
+
+// The sheet with its two columns set up and their captions in its first row.
+std::expected<LinkSheet, ExportError> addLinkSheet(lxw_workbook* workbook) {
+    errno = 0;
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Sheet1");
+    if (!sheet)
+        return failure(ExportFailure::CannotCreate, errno);
+
+    lxw_format* font = workbook_add_format(workbook);
+    format_set_font_name(font, "宋体");
+    format_set_font_size(font, 11);
+    worksheet_set_column(sheet, 0, 0, 22, font);
+    worksheet_set_column(sheet, 1, 1, 100, font);
+
+    if (auto written = checkCell(worksheet_write_string(sheet, 0, 0, "商品ID", font), 0); !written)
+        return std::unexpected(written.error());
+    if (auto written = checkCell(worksheet_write_string(sheet, 0, 1, "商品地址", font), 0); !written)
+        return std::unexpected(written.error());
+    return LinkSheet{sheet, font};
+}
+
+// A row of ID and link for each of `rows`, all of them on the disk (the library's row file flushed) when
+// this succeeds. Every few thousand rows it checks the row file and the stop request, and reports the
+// rows written as the first half of the work.
+std::expected<void, ExportError> writeRows(const LinkSheet& sheet, const LinkRows& rows,
+                                           const TaskObserver& observer) {
+    const std::size_t count = rows.size();
+    // The IDs are views into the imported text; the library wants terminated strings, so both values
+    // go through buffers that are reused row after row.
+    std::string id;
+    std::string link;
+    std::size_t listRow = 0;
+    std::expected<void, ExportError> outcome;
+    rows.ids.forEach([&](std::string_view value) {
+        if (!outcome)
+            return;
+        ++listRow;
+        id.assign(value);
+        link.clear();
+        rows.link.appendLink(link, value);
+        const auto sheetRow = static_cast<lxw_row_t>(listRow);
+        outcome =
+            checkCell(worksheet_write_string(sheet.sheet, sheetRow, 0, id.c_str(), sheet.font), listRow);
+        if (outcome)
+            outcome = checkCell(worksheet_write_string(sheet.sheet, sheetRow, 1, link.c_str(), sheet.font),
+                                listRow);
+        if (outcome && listRow % kRowsBetweenChecks == 0) {
+            if (rowStreamFailed(sheet.sheet))
+                outcome = failure(ExportFailure::WriteFailed, errno, listRow);
+            else if (observer.shouldStop())
+                outcome = failure(ExportFailure::Cancelled);
+            else
+                observer.report(listRow, 2 * static_cast<std::uint64_t>(count));
+        }
+    });
+    if (!outcome)
+        return outcome;
+    if (std::FILE* stream = rowStream(sheet.sheet);
+        stream && (std::fflush(stream) != 0 || std::ferror(stream)))
+        return failure(ExportFailure::WriteFailed, errno);
+    return {};
+}
+
 } // namespace
 
 std::expected<void, ExportError> writeLinkWorkbook(const std::filesystem::path& target, const LinkRows& rows,
@@ -110,52 +178,11 @@ std::expected<void, ExportError> writeLinkWorkbook(const std::filesystem::path& 
     OpenWorkbook workbook(workbook_new_opt(temporary.c_str(), &options));
     if (!workbook.get())
         return failure(ExportFailure::WriteFailed, errno);
-    errno = 0;
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), "Sheet1");
+    const auto sheet = addLinkSheet(workbook.get());
     if (!sheet)
-        return failure(ExportFailure::CannotCreate, errno);
-
-    lxw_format* font = workbook_add_format(workbook.get());
-    format_set_font_name(font, "宋体");
-    format_set_font_size(font, 11);
-    worksheet_set_column(sheet, 0, 0, 22, font);
-    worksheet_set_column(sheet, 1, 1, 100, font);
-
-    if (auto written = checkCell(worksheet_write_string(sheet, 0, 0, "商品ID", font), 0); !written)
+        return std::unexpected(sheet.error());
+    if (auto written = writeRows(*sheet, rows, observer); !written)
         return written;
-    if (auto written = checkCell(worksheet_write_string(sheet, 0, 1, "商品地址", font), 0); !written)
-        return written;
-
-    // The IDs are views into the imported text; the library wants terminated strings, so both values
-    // go through buffers that are reused row after row.
-    std::string id;
-    std::string link;
-    std::size_t listRow = 0;
-    std::expected<void, ExportError> outcome;
-    rows.ids.forEach([&](std::string_view value) {
-        if (!outcome)
-            return;
-        ++listRow;
-        id.assign(value);
-        link.clear();
-        rows.link.appendLink(link, value);
-        const auto sheetRow = static_cast<lxw_row_t>(listRow);
-        outcome = checkCell(worksheet_write_string(sheet, sheetRow, 0, id.c_str(), font), listRow);
-        if (outcome)
-            outcome = checkCell(worksheet_write_string(sheet, sheetRow, 1, link.c_str(), font), listRow);
-        if (outcome && listRow % kRowsBetweenChecks == 0) {
-            if (rowStreamFailed(sheet))
-                outcome = failure(ExportFailure::WriteFailed, errno, listRow);
-            else if (observer.shouldStop())
-                outcome = failure(ExportFailure::Cancelled);
-            else
-                observer.report(listRow, 2 * static_cast<std::uint64_t>(count));
-        }
-    });
-    if (!outcome)
-        return outcome;
-    if (std::FILE* stream = rowStream(sheet); stream && (std::fflush(stream) != 0 || std::ferror(stream)))
-        return failure(ExportFailure::WriteFailed, errno);
     observer.report(count, 2 * static_cast<std::uint64_t>(count));
 
     errno = 0;

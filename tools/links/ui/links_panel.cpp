@@ -93,6 +93,18 @@ LinksPanel::LinksPanel(QWidget* page)
         pageLayout->addWidget(this);
     }
 
+    QHBoxLayout* top = makeChoiceRow();
+    makeList();
+    makeMenu();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 6, 8, 4);
+    layout->setSpacing(6);
+    layout->addLayout(top);
+    layout->addWidget(m_view, 1);
+}
+
+QHBoxLayout* LinksPanel::makeChoiceRow() {
     m_status = new QLabel(kInitialStatus, this);
     m_status->setObjectName(QStringLiteral("透明标签1"));
     m_status->setAttribute(Qt::WA_TranslucentBackground);
@@ -124,7 +136,10 @@ LinksPanel::LinksPanel(QWidget* page)
     m_progress->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_progress->hide();
     top->addWidget(m_progress);
+    return top;
+}
 
+void LinksPanel::makeList() {
     m_model = new LinkListModel(this);
     // A million rows arrive in a few blocks: the view takes each block without any work per row.
     m_view = new ui::UniformRowsView(this);
@@ -141,7 +156,9 @@ LinksPanel::LinksPanel(QWidget* page)
     header->setStretchLastSection(false);
     header->resizeSection(0, 200);
     header->resizeSection(1, 882);
+}
 
+void LinksPanel::makeMenu() {
     m_menu = new QMenu(QStringLiteral("菜单"), this);
     m_menu->setObjectName(QStringLiteral("菜单"));
     connect(m_menu->addAction(QStringLiteral("导入商品ID")), &QAction::triggered, this,
@@ -154,12 +171,6 @@ LinksPanel::LinksPanel(QWidget* page)
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_view, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& position) { m_menu->popup(m_view->viewport()->mapToGlobal(position)); });
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 6, 8, 4);
-    layout->setSpacing(6);
-    layout->addLayout(top);
-    layout->addWidget(m_view, 1);
 }
 
 LinksPanel::~LinksPanel() {

@@ -14,6 +14,7 @@
 class LinkListModel;
 class QAction;
 class QButtonGroup;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -68,6 +69,13 @@ Q_SIGNALS:
     void exportFinished();
 
 private:
+    /// The status text, the marketplaces' radio buttons and the progress bar (shown while a task runs).
+    QHBoxLayout* makeChoiceRow();
+    /// The list of IDs and links, which takes dropped ID files.
+    void makeList();
+    /// The list's context menu: import, export, clear.
+    void makeMenu();
+
     /// The template of the selected marketplace's links, after the status shows the marketplace; nullopt
     /// (having said why) when no marketplace with links is selected.
     std::optional<links::LinkTemplate> chosenLinks();
