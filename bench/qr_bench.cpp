@@ -288,175 +288,209 @@ struct Stage {
     double floorCost;
 };
 
+// The stages of one corpus, each timed beside its floor over the same inputs, made once beforehand.
+class StageBench {
+public:
+    explicit StageBench(Corpus corpus)
+        : m_jobs(jobsOf(corpus)), m_inputs(stageInputs(corpus)), m_placed(m_inputs.size()) {}
+
+    Stage dataEncoding();
+    Stage reedSolomon();
+    /// Keeps every symbol it placed, for maskScores.
+    Stage placement();
+    Stage maskScores();
+    Stage picture();
+    /// The stages' results, checked once: the records decode and the pictures are the module's.
+    bool resultsCheck() const;
+    std::uint64_t sink() const { return m_sink; }
+
+private:
+    double perJob(const std::function<void()>& pass) const { return fastestPerJob(m_jobs.size(), pass); }
+    double reedSolomonFloor() const;
+    double maskScoresFloor();
+
+    const std::vector<Job>& m_jobs;
+    std::vector<StageInputs> m_inputs;
+    const QrEncoder m_encoder{};
+    const BitCounting m_counting = fastestBitCounting();
+    std::vector<PlacedSymbol> m_placed;
+    std::uint64_t m_sink = 0; // every stage's results flow here, so none is optimised away
+};
+
+// Data encoding: the floor reads every text byte once and writes every data codeword once.
+Stage StageBench::dataEncoding() {
+    const double ours = perJob([&] {
+        for (std::size_t i = 0; i < m_jobs.size(); ++i) {
+            CodewordWriter writer;
+            QrCode record;
+            (void)m_encoder.encodeData(m_jobs[i].text, m_inputs[i].level, record, writer);
+            m_sink += writer.bytes()[0];
+        }
+    });
+    std::array<std::uint8_t, kLargestSymbolCodewords> out;
+    const double floor = perJob([&] {
+        for (std::size_t i = 0; i < m_jobs.size(); ++i) {
+            const std::string& text = m_jobs[i].text;
+            unsigned previous = 4; // the mode indicator's four bits lead
+            for (std::size_t k = 0; k < text.size(); ++k) {
+                const auto byte = static_cast<unsigned char>(text[k]);
+                out[k] = static_cast<std::uint8_t>(previous << 4 | byte >> 4);
+                previous = byte & 15u;
+            }
+            for (std::size_t k = text.size(); k < m_inputs[i].data.size(); ++k)
+                out[k] = (k & 1) != 0 ? 0x11 : 0xEC;
+            benchmark::DoNotOptimize(out.data());
+        }
+    });
+    return {"data encoding", "copy the text into codewords, pad", ours, floor};
+}
+
+Stage StageBench::reedSolomon() {
+    const double ours = perJob([&] {
+        for (StageInputs& in : m_inputs) {
+            (void)m_encoder.interleaveEcBytes(in.data, in.record.totalBytes, in.record.dataBytes,
+                                              in.record.rsBlocks, in.codewords);
+            m_sink += in.codewords.back();
+        }
+    });
+    return {"Reed-Solomon", "one product row per data codeword", ours, reedSolomonFloor()};
+}
+
+// The floor takes one 32-byte product row per data codeword of every block and writes every codeword once.
+double StageBench::reedSolomonFloor() const {
+    std::vector<std::array<std::uint64_t, 4>> rows(256);
+    std::mt19937_64 random(1);
+    for (auto& row : rows)
+        for (auto& word : row)
+            word = random();
+    std::array<std::uint8_t, kLargestSymbolCodewords> out;
+    return perJob([&] {
+        for (const StageInputs& in : m_inputs) {
+            const int blocks = in.record.rsBlocks;
+            const int ecPerBlock = in.record.ecBytes / blocks;
+            std::size_t start = 0;
+            for (int block = 0; block < blocks; ++block) {
+                const std::size_t length = in.data.size() / static_cast<std::size_t>(blocks);
+                std::array<std::uint64_t, 4> reg{};
+                for (std::size_t k = 0; k < length; ++k) {
+                    const auto& row = rows[(in.data[start + k] ^ reg[0]) & 0xFF];
+                    reg = {(reg[0] >> 8 | reg[1] << 56) ^ row[0], (reg[1] >> 8 | reg[2] << 56) ^ row[1],
+                           (reg[2] >> 8 | reg[3] << 56) ^ row[2], (reg[3] >> 8) ^ row[3]};
+                    out[start + k] = in.data[start + k];
+                }
+                std::memcpy(out.data() + in.data.size() + static_cast<std::size_t>(block * ecPerBlock),
+                            reg.data(), static_cast<std::size_t>(ecPerBlock));
+                start += length;
+            }
+            benchmark::DoNotOptimize(out.data());
+        }
+    });
+}
+
+// Placement: the floor ors two stream bits into their row once per step of the walk, the places known
+// beforehand (no walk to follow, every step taken as two bits).
+Stage StageBench::placement() {
+    PlacedSymbol scratch; // as encode places every symbol into one on its stack
+    const double ours = perJob([&] {
+        for (const StageInputs& in : m_inputs) {
+            (void)PlacedSymbol::place(in.codewords, 8 * in.record.totalBytes, in.record.version, scratch);
+            benchmark::DoNotOptimize(&scratch);
+        }
+    });
+    for (std::size_t i = 0; i < m_inputs.size(); ++i) {
+        const StageInputs& in = m_inputs[i];
+        (void)PlacedSymbol::place(in.codewords, 8 * in.record.totalBytes, in.record.version, m_placed[i]);
+    }
+    std::vector<std::uint64_t> rows(4 * BitRows::kLargestSide);
+    const double floor = perJob([&] {
+        for (const StageInputs& in : m_inputs) {
+            std::fill(rows.begin(), rows.begin() + 4 * in.matrix.side, 0);
+            const std::size_t steps = std::min(in.pairPlaces.size(), 4 * in.codewords.size());
+            for (std::size_t k = 0; k < steps; ++k) {
+                const std::uint64_t bits = (in.codewords[k >> 2] >> (6 - 2 * (k & 3))) & 3u;
+                rows[in.pairPlaces[k] >> 6] |= bits << (in.pairPlaces[k] & 63);
+            }
+            benchmark::DoNotOptimize(rows.data());
+        }
+    });
+    return {"placement", "or two stream bits per step into their row", ours, floor};
+}
+
+Stage StageBench::maskScores() {
+    const double ours = perJob([&] {
+        for (std::size_t i = 0; i < m_inputs.size(); ++i)
+            m_sink += static_cast<std::uint64_t>(
+                (*scoreMasks(m_placed[i], m_inputs[i].level, m_counting))[7].total());
+    });
+    return {"eight mask scores", "make and count each candidate word", ours, maskScoresFloor()};
+}
+
+// The floor makes every candidate word once and counts its dark modules (rule 4 alone, the least any scoring
+// does).
+double StageBench::maskScoresFloor() {
+    std::vector<BitRows> fixedRows(m_inputs.size());
+    std::vector<const SymbolTemplate*> symbols(m_inputs.size());
+    for (std::size_t i = 0; i < m_inputs.size(); ++i) {
+        symbols[i] = *symbolTemplate(m_inputs[i].record.version);
+        fixedRows[i] = packRows(m_inputs[i].record.matrix);
+    }
+    return perJob([&] {
+        for (std::size_t i = 0; i < m_inputs.size(); ++i) {
+            const BitRows& rows = fixedRows[i];
+            const BitRows& data = symbols[i]->data;
+            const int words = rows.words();
+            int dark = 0;
+            for (std::uint64_t mask = 0; mask < 8; ++mask) {
+                const std::uint64_t pattern = 0x5555555555555555ULL * (mask + 1);
+                for (int y = 0; y < rows.side; ++y)
+                    for (int w = 0; w < words; ++w)
+                        dark += std::popcount(rows.rows[y][w] ^ (pattern & data.rows[y][w]));
+            }
+            m_sink += static_cast<std::uint64_t>(dark);
+        }
+    });
+}
+
+// The picture: the floor allocates the file and writes every byte of it once.
+Stage StageBench::picture() {
+    const double ours = perJob([&] {
+        for (const StageInputs& in : m_inputs)
+            m_sink += moduleRender(in.matrix, kPictureSide)[60];
+    });
+    const double floor = perJob([&] {
+        for (const StageInputs& in : m_inputs) {
+            const PixelLayout layout = ScaleToPixels(in.matrix.side, kPictureSide, kPictureSide);
+            std::vector<std::uint8_t> file(kBmpHeaderSize +
+                                               static_cast<std::size_t>(bmpRowStride(layout.width)) *
+                                                   static_cast<std::size_t>(layout.height),
+                                           0xFF);
+            benchmark::DoNotOptimize(file.data());
+        }
+    });
+    return {"200x200 picture", "allocate and fill the file once", ours, floor};
+}
+
+bool StageBench::resultsCheck() const {
+    for (std::size_t i : {std::size_t{0}, m_inputs.size() - 1}) {
+        if (!readsBackAs(m_inputs[i].matrix, m_jobs[i].text) ||
+            moduleRender(m_inputs[i].matrix, kPictureSide) !=
+                qr::CreateQrCode(m_jobs[i].text, m_jobs[i].level, kPictureSide, kPictureSide, kWhite, kBlack)
+                    .bmp)
+            return false;
+    }
+    return true;
+}
+
 std::vector<Stage> measureStages(Corpus corpus) {
-    const std::vector<Job>& jobs = jobsOf(corpus);
-    std::vector<StageInputs> inputs = stageInputs(corpus);
-    const QrEncoder encoder;
-    const BitCounting counting = fastestBitCounting();
-    std::uint64_t sink = 0;
-    std::vector<Stage> stages;
-
-    // Data encoding: the floor reads every text byte once and writes every data codeword once.
-    {
-        const double ours = fastestPerJob(jobs.size(), [&] {
-            for (std::size_t i = 0; i < jobs.size(); ++i) {
-                CodewordWriter writer;
-                QrCode record;
-                (void)encoder.encodeData(jobs[i].text, inputs[i].level, record, writer);
-                sink += writer.bytes()[0];
-            }
-        });
-        std::array<std::uint8_t, kLargestSymbolCodewords> out;
-        const double floor = fastestPerJob(jobs.size(), [&] {
-            for (std::size_t i = 0; i < jobs.size(); ++i) {
-                const std::string& text = jobs[i].text;
-                unsigned previous = 4; // the mode indicator's four bits lead
-                for (std::size_t k = 0; k < text.size(); ++k) {
-                    const auto byte = static_cast<unsigned char>(text[k]);
-                    out[k] = static_cast<std::uint8_t>(previous << 4 | byte >> 4);
-                    previous = byte & 15u;
-                }
-                for (std::size_t k = text.size(); k < inputs[i].data.size(); ++k)
-                    out[k] = (k & 1) != 0 ? 0x11 : 0xEC;
-                benchmark::DoNotOptimize(out.data());
-            }
-        });
-        stages.push_back({"data encoding", "copy the text into codewords, pad", ours, floor});
+    StageBench bench(corpus);
+    // In this order: the mask scores take the symbols that placement placed.
+    std::vector<Stage> stages{bench.dataEncoding(), bench.reedSolomon(), bench.placement(),
+                              bench.maskScores(), bench.picture()};
+    if (!bench.resultsCheck()) {
+        std::fprintf(stderr, "stage results of %s do not check\n", kCorpusNames[static_cast<int>(corpus)]);
+        std::exit(1);
     }
-
-    // Reed-Solomon: the floor takes one 32-byte product row per data codeword of every block and writes every
-    // codeword once.
-    {
-        const double ours = fastestPerJob(jobs.size(), [&] {
-            for (StageInputs& in : inputs) {
-                (void)encoder.interleaveEcBytes(in.data, in.record.totalBytes, in.record.dataBytes,
-                                                in.record.rsBlocks, in.codewords);
-                sink += in.codewords.back();
-            }
-        });
-        std::vector<std::array<std::uint64_t, 4>> rows(256);
-        std::mt19937_64 random(1);
-        for (auto& row : rows)
-            for (auto& word : row)
-                word = random();
-        std::array<std::uint8_t, kLargestSymbolCodewords> out;
-        const double floor = fastestPerJob(jobs.size(), [&] {
-            for (const StageInputs& in : inputs) {
-                const int blocks = in.record.rsBlocks;
-                const int ecPerBlock = in.record.ecBytes / blocks;
-                std::size_t start = 0;
-                for (int block = 0; block < blocks; ++block) {
-                    const std::size_t length = in.data.size() / static_cast<std::size_t>(blocks);
-                    std::array<std::uint64_t, 4> reg{};
-                    for (std::size_t k = 0; k < length; ++k) {
-                        const auto& row = rows[(in.data[start + k] ^ reg[0]) & 0xFF];
-                        reg = {(reg[0] >> 8 | reg[1] << 56) ^ row[0], (reg[1] >> 8 | reg[2] << 56) ^ row[1],
-                               (reg[2] >> 8 | reg[3] << 56) ^ row[2], (reg[3] >> 8) ^ row[3]};
-                        out[start + k] = in.data[start + k];
-                    }
-                    std::memcpy(out.data() + in.data.size() + static_cast<std::size_t>(block * ecPerBlock),
-                                reg.data(), static_cast<std::size_t>(ecPerBlock));
-                    start += length;
-                }
-                benchmark::DoNotOptimize(out.data());
-            }
-        });
-        stages.push_back({"Reed-Solomon", "one product row per data codeword", ours, floor});
-    }
-
-    // Placement: the floor ors two stream bits into their row once per step of the walk, the places known
-    // beforehand (no walk to follow, every step taken as two bits).
-    std::vector<PlacedSymbol> placed(inputs.size());
-    {
-        PlacedSymbol scratch; // as encode places every symbol into one on its stack
-        const double ours = fastestPerJob(jobs.size(), [&] {
-            for (const StageInputs& in : inputs) {
-                (void)PlacedSymbol::place(in.codewords, 8 * in.record.totalBytes, in.record.version, scratch);
-                benchmark::DoNotOptimize(&scratch);
-            }
-        });
-        for (std::size_t i = 0; i < inputs.size(); ++i) {
-            const StageInputs& in = inputs[i];
-            (void)PlacedSymbol::place(in.codewords, 8 * in.record.totalBytes, in.record.version, placed[i]);
-        }
-        std::vector<std::uint64_t> rows(4 * BitRows::kLargestSide);
-        const double floor = fastestPerJob(jobs.size(), [&] {
-            for (const StageInputs& in : inputs) {
-                std::fill(rows.begin(), rows.begin() + 4 * in.matrix.side, 0);
-                const std::size_t steps = std::min(in.pairPlaces.size(), 4 * in.codewords.size());
-                for (std::size_t k = 0; k < steps; ++k) {
-                    const std::uint64_t bits = (in.codewords[k >> 2] >> (6 - 2 * (k & 3))) & 3u;
-                    rows[in.pairPlaces[k] >> 6] |= bits << (in.pairPlaces[k] & 63);
-                }
-                benchmark::DoNotOptimize(rows.data());
-            }
-        });
-        stages.push_back({"placement", "or two stream bits per step into their row", ours, floor});
-    }
-
-    // The eight mask scores: the floor makes every candidate word once and counts its dark modules (rule 4
-    // alone, the least any scoring does).
-    {
-        const double ours = fastestPerJob(jobs.size(), [&] {
-            for (std::size_t i = 0; i < inputs.size(); ++i)
-                sink += static_cast<std::uint64_t>(
-                    (*scoreMasks(placed[i], inputs[i].level, counting))[7].total());
-        });
-        std::vector<BitRows> fixedRows(inputs.size());
-        std::vector<const SymbolTemplate*> symbols(inputs.size());
-        for (std::size_t i = 0; i < inputs.size(); ++i) {
-            symbols[i] = *symbolTemplate(inputs[i].record.version);
-            fixedRows[i] = packRows(inputs[i].record.matrix);
-        }
-        const double floor = fastestPerJob(jobs.size(), [&] {
-            for (std::size_t i = 0; i < inputs.size(); ++i) {
-                const BitRows& rows = fixedRows[i];
-                const BitRows& data = symbols[i]->data;
-                const int words = rows.words();
-                int dark = 0;
-                for (std::uint64_t mask = 0; mask < 8; ++mask) {
-                    const std::uint64_t pattern = 0x5555555555555555ULL * (mask + 1);
-                    for (int y = 0; y < rows.side; ++y)
-                        for (int w = 0; w < words; ++w)
-                            dark += std::popcount(rows.rows[y][w] ^ (pattern & data.rows[y][w]));
-                }
-                sink += static_cast<std::uint64_t>(dark);
-            }
-        });
-        stages.push_back({"eight mask scores", "make and count each candidate word", ours, floor});
-    }
-
-    // The picture: the floor allocates the file and writes every byte of it once.
-    {
-        const double ours = fastestPerJob(jobs.size(), [&] {
-            for (const StageInputs& in : inputs)
-                sink += moduleRender(in.matrix, kPictureSide)[60];
-        });
-        const double floor = fastestPerJob(jobs.size(), [&] {
-            for (const StageInputs& in : inputs) {
-                const PixelLayout layout = ScaleToPixels(in.matrix.side, kPictureSide, kPictureSide);
-                std::vector<std::uint8_t> file(kBmpHeaderSize +
-                                                   static_cast<std::size_t>(bmpRowStride(layout.width)) *
-                                                       static_cast<std::size_t>(layout.height),
-                                               0xFF);
-                benchmark::DoNotOptimize(file.data());
-            }
-        });
-        stages.push_back({"200x200 picture", "allocate and fill the file once", ours, floor});
-    }
-
-    // The stages' results, checked once: the records decode and the pictures are the module's.
-    for (std::size_t i : {std::size_t{0}, inputs.size() - 1}) {
-        if (!readsBackAs(inputs[i].matrix, jobs[i].text) ||
-            moduleRender(inputs[i].matrix, kPictureSide) !=
-                qr::CreateQrCode(jobs[i].text, jobs[i].level, kPictureSide, kPictureSide, kWhite, kBlack)
-                    .bmp) {
-            std::fprintf(stderr, "stage results of %s do not check\n",
-                         kCorpusNames[static_cast<int>(corpus)]);
-            std::exit(1);
-        }
-    }
-    benchmark::DoNotOptimize(sink);
+    benchmark::DoNotOptimize(bench.sink());
     return stages;
 }
 
@@ -519,45 +553,71 @@ struct Measure {
     Output output;
 };
 
-// The child: makes every code of the corpus once from a cold start and prints its CPU time per code in
-// microseconds. The module's one-time set-up is timed, as a user's first code pays for it. The first and the
-// last symbols are checked afterwards.
-int runFresh(const Measure& measure) {
-    const std::vector<Job>& jobs = jobsOf(measure.corpus);
-    std::vector<Modules> kept;
-    std::vector<std::vector<std::uint8_t>> pictures;
-    const auto keep = [&](std::size_t i, const auto& makeModules, const auto& makePicture) {
-        if (i != 0 && i + 1 != jobs.size())
-            return;
-        kept.push_back(makeModules());
-        if (measure.output == Output::Picture)
-            pictures.push_back(makePicture());
-    };
-    const bool picture = measure.output == Output::Picture;
+// One encoder making every code of a corpus, keeping the first and the last symbols (and their pictures,
+// when it makes pictures) to be checked once the time is taken.
+class FreshRun {
+public:
+    FreshRun(const std::vector<Job>& jobs, bool picture) : m_jobs(jobs), m_picture(picture) {}
 
-    const double start = cpuMicroseconds();
-    if (measure.encoder == Encoder::Ours) {
+    /// False when the encoder failed a text.
+    bool encode(Encoder encoder) {
+        switch (encoder) {
+        case Encoder::Ours:
+            return encodeOurs();
+        case Encoder::Qrencode:
+            return encodeQrencode();
+        case Encoder::Qrcodegen:
+            return encodeQrcodegen();
+        }
+        return false;
+    }
+
+    /// The kept symbols read back as their texts, and the pictures are those symbols painted.
+    bool resultsCheck() const {
+        for (std::size_t k = 0; k < m_kept.size(); ++k) {
+            const std::string& text = k == 0 ? m_jobs.front().text : m_jobs.back().text;
+            if (!readsBackAs(m_kept[k], text) ||
+                (m_picture && m_pictures[k] != moduleRender(m_kept[k], kPictureSide)))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    template <class MakeModules, class MakePicture>
+    void keep(std::size_t i, const MakeModules& makeModules, const MakePicture& makePicture) {
+        if (i != 0 && i + 1 != m_jobs.size())
+            return;
+        m_kept.push_back(makeModules());
+        if (m_picture)
+            m_pictures.push_back(makePicture());
+    }
+
+    bool encodeOurs() {
         const QrEncoder encoder;
         QrCode record;
-        for (std::size_t i = 0; i < jobs.size(); ++i) {
+        for (std::size_t i = 0; i < m_jobs.size(); ++i) {
             std::vector<std::uint8_t> bmp;
-            if (picture) {
-                bmp =
-                    qr::CreateQrCode(jobs[i].text, jobs[i].level, kPictureSide, kPictureSide, kWhite, kBlack)
-                        .bmp;
-            } else if (!encoder.encode(jobs[i].text, levelOf(jobs[i]), record)) {
-                return 1;
+            if (m_picture) {
+                bmp = qr::CreateQrCode(m_jobs[i].text, m_jobs[i].level, kPictureSide, kPictureSide, kWhite,
+                                       kBlack)
+                          .bmp;
+            } else if (!encoder.encode(m_jobs[i].text, levelOf(m_jobs[i]), record)) {
+                return false;
             }
             benchmark::DoNotOptimize(bmp.data());
             keep(
-                i, [&] { return picture ? modulesOf(sharedCodeSnapshot()) : modulesOf(record); },
+                i, [&] { return m_picture ? modulesOf(sharedCodeSnapshot()) : modulesOf(record); },
                 [&] { return bmp; });
         }
-    } else if (measure.encoder == Encoder::Qrencode) {
-        for (std::size_t i = 0; i < jobs.size(); ++i) {
-            const QrcodePtr code = qrencode(jobs[i]);
+        return true;
+    }
+
+    bool encodeQrencode() {
+        for (std::size_t i = 0; i < m_jobs.size(); ++i) {
+            const QrcodePtr code = qrencode(m_jobs[i]);
             std::vector<std::uint8_t> bmp;
-            if (picture) {
+            if (m_picture) {
                 bmp = plainRender(code->width, [&](int x, int y) {
                     return (code->data[static_cast<std::size_t>(y) * static_cast<std::size_t>(code->width) +
                                        static_cast<std::size_t>(x)] &
@@ -568,13 +628,16 @@ int runFresh(const Measure& measure) {
             keep(
                 i, [&] { return modulesOf(*code); }, [&] { return bmp; });
         }
-    } else {
+        return true;
+    }
+
+    bool encodeQrcodegen() {
         QrcodegenSymbol symbol;
-        for (std::size_t i = 0; i < jobs.size(); ++i) {
-            if (!qrcodegen(jobs[i], symbol))
-                return 1;
+        for (std::size_t i = 0; i < m_jobs.size(); ++i) {
+            if (!qrcodegen(m_jobs[i], symbol))
+                return false;
             std::vector<std::uint8_t> bmp;
-            if (picture) {
+            if (m_picture) {
                 bmp = plainRender(qrcodegen_getSize(symbol.code.data()), [&](int x, int y) {
                     return qrcodegen_getModule(symbol.code.data(), x, y);
                 });
@@ -583,19 +646,30 @@ int runFresh(const Measure& measure) {
             keep(
                 i, [&] { return modulesOf(symbol); }, [&] { return bmp; });
         }
+        return true;
     }
-    const double spent = cpuMicroseconds() - start;
 
-    for (std::size_t k = 0; k < kept.size(); ++k) {
-        const std::string& text = k == 0 ? jobs.front().text : jobs.back().text;
-        // The symbol reads back as its text, and the picture is that symbol painted.
-        if (!readsBackAs(kept[k], text) || (picture && pictures[k] != moduleRender(kept[k], kPictureSide))) {
-            std::fprintf(stderr, "%s %s %s: a result does not check\n",
-                         kCorpusNames[static_cast<int>(measure.corpus)],
-                         kEncoderNames[static_cast<int>(measure.encoder)],
-                         kOutputNames[static_cast<int>(measure.output)]);
-            return 1;
-        }
+    const std::vector<Job>& m_jobs;
+    const bool m_picture;
+    std::vector<Modules> m_kept;
+    std::vector<std::vector<std::uint8_t>> m_pictures;
+};
+
+// The child: makes every code of the corpus once from a cold start and prints its CPU time per code in
+// microseconds. The module's one-time set-up is timed, as a user's first code pays for it. The first and the
+// last symbols are checked afterwards.
+int runFresh(const Measure& measure) {
+    const std::vector<Job>& jobs = jobsOf(measure.corpus);
+    FreshRun run(jobs, measure.output == Output::Picture);
+    const double start = cpuMicroseconds();
+    if (!run.encode(measure.encoder))
+        return 1;
+    const double spent = cpuMicroseconds() - start;
+    if (!run.resultsCheck()) {
+        std::fprintf(
+            stderr, "%s %s %s: a result does not check\n", kCorpusNames[static_cast<int>(measure.corpus)],
+            kEncoderNames[static_cast<int>(measure.encoder)], kOutputNames[static_cast<int>(measure.output)]);
+        return 1;
     }
     std::printf("%.3f\n", spent / static_cast<double>(jobs.size()));
     return 0;
