@@ -106,6 +106,8 @@ template <std::size_t W> struct Columns {
     std::array<Line<W>, BitRows::kLargestSide> lightFour; // it and the three below it are light
 };
 
+// Long, but one pass on purpose: the rules share each row while it is loaded and add up in one loop.
+// Split into a pass per rule, scoring would read every row of the candidate once per rule.
 template <class Count, std::size_t W> [[gnu::always_inline]] inline Penalties score(const BitRows& symbol) {
     const int n = symbol.side;
     const Line<W> inside = lowBits<W>(n);
