@@ -24,14 +24,12 @@ struct MatchDataDeleter {
 struct MatchContextDeleter {
     void operator()(pcre2_match_context* context) const { pcre2_match_context_free(context); }
 };
+using Code = std::unique_ptr<pcre2_code, CodeDeleter>;
+using MatchData = std::unique_ptr<pcre2_match_data, MatchDataDeleter>;
+using MatchContext = std::unique_ptr<pcre2_match_context, MatchContextDeleter>;
 
-} // namespace
-
-bool RegexMatcher::Create(std::string_view pattern, std::string_view subject, bool caseSensitive,
-                          bool multiLine, bool global) {
-    m_matches.clear();
-    m_subject.assign(subject);
-
+// The pattern compiled with the switches, or null when it does not compile.
+Code compiled(std::string_view pattern, bool caseSensitive, bool multiLine) {
     // Script-style escapes (\uXXXX, \xXX); invalid UTF-8 in the subject simply never matches.
     uint32_t options = PCRE2_UTF | PCRE2_ALT_BSUX | PCRE2_MATCH_INVALID_UTF;
     if (!caseSensitive)
@@ -40,63 +38,96 @@ bool RegexMatcher::Create(std::string_view pattern, std::string_view subject, bo
         options |= PCRE2_MULTILINE;
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
-    std::unique_ptr<pcre2_code, CodeDeleter> code(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()),
-                                                                pattern.size(), options, &errorCode,
-                                                                &errorOffset, nullptr));
-    if (!code)
-        return false;
-    std::unique_ptr<pcre2_match_data, MatchDataDeleter> data(
-        pcre2_match_data_create_from_pattern(code.get(), nullptr));
-    std::unique_ptr<pcre2_match_context, MatchContextDeleter> context(pcre2_match_context_create(nullptr));
-    if (!data || !context)
-        return false;
+    return Code(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options,
+                              &errorCode, &errorOffset, nullptr));
+}
+
+// A match context with the limits above, or null when there is no memory for one.
+MatchContext limitedContext() {
+    MatchContext context(pcre2_match_context_create(nullptr));
+    if (!context)
+        return context;
     pcre2_set_match_limit(context.get(), kMatchLimit);
     pcre2_set_depth_limit(context.get(), kDepthLimit);
     pcre2_set_heap_limit(context.get(), kHeapLimitKiB);
+    return context;
+}
 
-    uint32_t groupCount = 0;
-    pcre2_pattern_info(code.get(), PCRE2_INFO_CAPTURECOUNT, &groupCount);
+// What a search runs with: the compiled pattern, room for its offsets, its limits and the subject.
+struct Search {
+    const pcre2_code* code;
+    pcre2_match_data* data;
+    pcre2_match_context* context;
+    std::string_view subject;
+};
 
-    const auto* text = reinterpret_cast<PCRE2_SPTR>(m_subject.data());
-    const PCRE2_SIZE length = m_subject.size();
+// Finds the matches from the start of the subject (only the first unless `global`), handing each one's
+// offsets (whole match, then groups) and pcre2_match's result to `found`. False when the search gave up.
+template <class Found> bool searchAll(const Search& search, bool global, const Found& found) {
+    const auto* text = reinterpret_cast<PCRE2_SPTR>(search.subject.data());
+    const PCRE2_SIZE length = search.subject.size();
     PCRE2_SIZE start = 0;
     uint32_t matchOptions = 0;
     while (start <= length) {
         const int result =
-            pcre2_match(code.get(), text, length, start, matchOptions, data.get(), context.get());
+            pcre2_match(search.code, text, length, start, matchOptions, search.data, search.context);
         if (result == PCRE2_ERROR_NOMATCH) {
             if (matchOptions == 0)
-                break;
+                return true;
             // After an empty match, move on by one character and try again normally.
             matchOptions = 0;
             ++start;
-            while (start < length && (static_cast<unsigned char>(m_subject[start]) & 0xC0) == 0x80)
+            while (start < length && (static_cast<unsigned char>(search.subject[start]) & 0xC0) == 0x80)
                 ++start;
             continue;
         }
-        if (result < 0) {
-            m_matches.clear();
+        if (result < 0)
             return false;
-        }
-        const PCRE2_SIZE* offsets = pcre2_get_ovector_pointer(data.get());
-        Match match;
-        match.text = m_subject.substr(offsets[0], offsets[1] - offsets[0]);
-        for (uint32_t group = 1; group <= groupCount; ++group) {
-            const PCRE2_SIZE from = offsets[2 * group];
-            const PCRE2_SIZE to = offsets[2 * group + 1];
-            if (static_cast<int>(group) < result && from != PCRE2_UNSET)
-                match.groups.emplace_back(m_subject.substr(from, to - from));
-            else
-                match.groups.emplace_back(std::nullopt);
-        }
-        m_matches.push_back(std::move(match));
+        const PCRE2_SIZE* offsets = pcre2_get_ovector_pointer(search.data);
+        found(offsets, result);
         if (!global)
-            break;
+            return true;
         start = offsets[1];
         // An empty match is tried again at the same place only if it can be non-empty there.
         matchOptions = offsets[0] == offsets[1] ? (PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED) : 0;
     }
     return true;
+}
+
+} // namespace
+
+bool RegexMatcher::Create(std::string_view pattern, std::string_view subject, bool caseSensitive,
+                          bool multiLine, bool global) {
+    m_matches.clear();
+    m_subject.assign(subject);
+
+    const Code code = compiled(pattern, caseSensitive, multiLine);
+    if (!code)
+        return false;
+    const MatchData data(pcre2_match_data_create_from_pattern(code.get(), nullptr));
+    const MatchContext context = limitedContext();
+    if (!data || !context)
+        return false;
+    uint32_t groupCount = 0;
+    pcre2_pattern_info(code.get(), PCRE2_INFO_CAPTURECOUNT, &groupCount);
+
+    const bool searched = searchAll(Search{code.get(), data.get(), context.get(), m_subject}, global,
+                                    [&](const PCRE2_SIZE* offsets, int result) {
+                                        Match match;
+                                        match.text = m_subject.substr(offsets[0], offsets[1] - offsets[0]);
+                                        for (uint32_t group = 1; group <= groupCount; ++group) {
+                                            const PCRE2_SIZE from = offsets[2 * group];
+                                            const PCRE2_SIZE to = offsets[2 * group + 1];
+                                            if (static_cast<int>(group) < result && from != PCRE2_UNSET)
+                                                match.groups.emplace_back(m_subject.substr(from, to - from));
+                                            else
+                                                match.groups.emplace_back(std::nullopt);
+                                        }
+                                        m_matches.push_back(std::move(match));
+                                    });
+    if (!searched)
+        m_matches.clear();
+    return searched;
 }
 
 int RegexMatcher::Count() const {
