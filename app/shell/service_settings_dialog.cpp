@@ -95,17 +95,17 @@ ServiceSettingsDialog::ServiceSettingsDialog(std::filesystem::path settingsFile,
     m_showTokens->setObjectName(QStringLiteral("显示令牌"));
     connect(m_showTokens, &QCheckBox::toggled, this, &ServiceSettingsDialog::showTokens);
 
-    m_buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
-    m_save = m_buttons->button(QDialogButtonBox::Save);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
+    m_save = buttons->button(QDialogButtonBox::Save);
     m_save->setText(QStringLiteral("保存"));
-    m_buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
-    connect(m_buttons, &QDialogButtonBox::accepted, this, &ServiceSettingsDialog::accept);
-    connect(m_buttons, &QDialogButtonBox::rejected, this, &ServiceSettingsDialog::reject);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &ServiceSettingsDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &ServiceSettingsDialog::reject);
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_showTokens);
     bottom->addStretch(1);
-    bottom->addWidget(m_buttons);
+    bottom->addWidget(buttons);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(buildFileNote());

@@ -14,7 +14,6 @@
 #include <string>
 
 class QCheckBox;
-class QDialogButtonBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -80,7 +79,6 @@ private:
     std::list<Row> m_rows; // stable addresses: the widgets' connections hold them
     std::list<Check> m_checks;
     QCheckBox* m_showTokens = nullptr;
-    QDialogButtonBox* m_buttons = nullptr;
     QPushButton* m_save = nullptr;
     std::chrono::milliseconds m_checkDeadline{20000};
 };

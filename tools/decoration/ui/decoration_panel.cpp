@@ -227,8 +227,8 @@ void DecorationPanel::activateHotkeys() {
                 this, [this, key] { onHotkey(key); }, Qt::QueuedConnection);
         });
         if (const int descriptor = m_hotkeys->eventDescriptor(); descriptor >= 0) {
-            m_hotkeyNotifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
-            connect(m_hotkeyNotifier, &QSocketNotifier::activated, this,
+            auto* notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
+            connect(notifier, &QSocketNotifier::activated, this,
                     [this] { m_hotkeys->processPendingEvents(); });
         }
     }

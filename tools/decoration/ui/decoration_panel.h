@@ -16,7 +16,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSocketNotifier;
 class QVBoxLayout;
 
 namespace decoration {
@@ -66,7 +65,6 @@ private:
 
     std::unique_ptr<platform::GlobalHotkeys> m_hotkeys;
     std::optional<platform::DesktopError> m_hotkeysUnavailable; // no desktop: not tried again
-    QSocketNotifier* m_hotkeyNotifier = nullptr;
 
     bool m_running = false;
     std::shared_ptr<std::atomic<bool>> m_stopRequest;
