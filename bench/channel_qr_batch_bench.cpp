@@ -172,6 +172,70 @@ std::optional<Options> parse(int argc, char** argv) {
     return options;
 }
 
+// A fresh folder under `dir` holding an ID file of `ids`, or nothing after saying why.
+std::optional<fs::path> makeWorkFolder(const fs::path& dir, const std::vector<std::string>& ids) {
+    std::string pattern = (dir / "varrow-batch-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        return std::nullopt;
+    }
+    const fs::path work = pattern;
+    std::ofstream file(work / "ids.txt", std::ios::binary);
+    for (const std::string& id : ids)
+        file << id << "\r\n";
+    return work;
+}
+
+// The fastest of the rounds of the command and of the floor.
+struct Fastest {
+    Timing command;
+    Timing floor;
+};
+
+// Runs the command and the floor on the IDs in `work` once per round, the command's pictures checked in
+// the first; nothing, after saying which failed, when one did.
+std::optional<Fastest> measureRounds(const fs::path& work, const std::vector<std::string>& ids, int rounds) {
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const fs::path commandOut = work / "command";
+    const fs::path floorOut = work / "floor";
+    Fastest fastest;
+    for (int round = 0; round < rounds; ++round) {
+        fs::remove_all(commandOut);
+        fs::remove_all(floorOut);
+        const auto commandRun = runTimed(
+            {VARROW_TOOLBOX, "channel-qr", "-o", commandOut.string(), "-i", (work / "ids.txt").string()});
+        if (!commandRun || (round == 0 && !commandOutputIsRight(commandOut, ids))) {
+            std::fprintf(stderr, "the channel-qr command failed\n");
+            return std::nullopt;
+        }
+        const auto floorRun = runTimed({self, "--floor", floorOut.string(), std::to_string(ids.size())});
+        bool hidden = false;
+        if (!floorRun || filesUnder(floorOut, hidden) != ids.size() * channel_qr::kChannelCount) {
+            std::fprintf(stderr, "the floor failed\n");
+            return std::nullopt;
+        }
+        if (commandRun->seconds < fastest.command.seconds)
+            fastest.command = *commandRun;
+        if (floorRun->seconds < fastest.floor.seconds)
+            fastest.floor = *floorRun;
+        std::printf("round %d: command %.2f s, floor %.2f s\n", round + 1, commandRun->seconds,
+                    floorRun->seconds);
+    }
+    return fastest;
+}
+
+void report(const Options& options, std::size_t idCount, const Fastest& fastest) {
+    const Timing& command = fastest.command;
+    const Timing& floor = fastest.floor;
+    std::printf("\nchannel-qr, %zu IDs (%zu pictures) on %u cores, fastest of %d rounds, in %s:\n", idCount,
+                idCount * channel_qr::kChannelCount, threadCount(), options.rounds, options.dir.c_str());
+    std::printf("  %-44s %8.2f s elapsed %8.2f s CPU\n", "the command", command.seconds, command.cpuSeconds);
+    std::printf("  %-44s %8.2f s elapsed %8.2f s CPU\n", "floor: write, flush, rename as many files",
+                floor.seconds, floor.cpuSeconds);
+    const double ratio = command.seconds / floor.seconds;
+    std::printf("  ratio %.2fx the floor (aim <= 1.5x: %s)\n", ratio, ratio <= 1.5 ? "met" : "NOT met");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -182,60 +246,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s [--ids N] [--rounds N] [--dir FOLDER]\n", argv[0]);
         return 2;
     }
-
-    std::string pattern = (options->dir / "varrow-batch-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const fs::path work = pattern;
     const std::vector<std::string> ids = randomIds(options->ids);
-    {
-        std::ofstream file(work / "ids.txt", std::ios::binary);
-        for (const std::string& id : ids)
-            file << id << "\r\n";
-    }
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const fs::path commandOut = work / "command";
-    const fs::path floorOut = work / "floor";
-
-    Timing command;
-    Timing floor;
-    bool checked = false;
-    for (int round = 0; round < options->rounds; ++round) {
-        fs::remove_all(commandOut);
-        fs::remove_all(floorOut);
-        const auto commandRun = runTimed(
-            {VARROW_TOOLBOX, "channel-qr", "-o", commandOut.string(), "-i", (work / "ids.txt").string()});
-        if (!commandRun || (!checked && !commandOutputIsRight(commandOut, ids))) {
-            std::fprintf(stderr, "the channel-qr command failed\n");
-            fs::remove_all(work);
-            return 1;
-        }
-        checked = true;
-        const auto floorRun = runTimed({self, "--floor", floorOut.string(), std::to_string(ids.size())});
-        bool hidden = false;
-        if (!floorRun || filesUnder(floorOut, hidden) != ids.size() * channel_qr::kChannelCount) {
-            std::fprintf(stderr, "the floor failed\n");
-            fs::remove_all(work);
-            return 1;
-        }
-        if (commandRun->seconds < command.seconds)
-            command = *commandRun;
-        if (floorRun->seconds < floor.seconds)
-            floor = *floorRun;
-        std::printf("round %d: command %.2f s, floor %.2f s\n", round + 1, commandRun->seconds,
-                    floorRun->seconds);
-    }
-    fs::remove_all(work);
-
-    std::printf("\nchannel-qr, %zu IDs (%zu pictures) on %u cores, fastest of %d rounds, in %s:\n",
-                ids.size(), ids.size() * channel_qr::kChannelCount, threadCount(), options->rounds,
-                options->dir.c_str());
-    std::printf("  %-44s %8.2f s elapsed %8.2f s CPU\n", "the command", command.seconds, command.cpuSeconds);
-    std::printf("  %-44s %8.2f s elapsed %8.2f s CPU\n", "floor: write, flush, rename as many files",
-                floor.seconds, floor.cpuSeconds);
-    const double ratio = command.seconds / floor.seconds;
-    std::printf("  ratio %.2fx the floor (aim <= 1.5x: %s)\n", ratio, ratio <= 1.5 ? "met" : "NOT met");
+    const std::optional<fs::path> work = makeWorkFolder(options->dir, ids);
+    if (!work)
+        return 1;
+    const std::optional<Fastest> fastest = measureRounds(*work, ids, options->rounds);
+    fs::remove_all(*work);
+    if (!fastest)
+        return 1;
+    report(*options, ids.size(), *fastest);
     return 0;
 }
