@@ -265,6 +265,31 @@ long currentMemoryMegabytes() {
     return -1;
 }
 
+// The list holds every row of the ID file: the first, one a third in and the last with their links.
+void checkListed(const QAbstractItemModel& model) {
+    if (model.rowCount() != static_cast<int>(kRows))
+        fail("the page did not list a million rows");
+    for (const std::size_t row : {std::size_t{0}, kRows / 3, kRows - 1})
+        if (model.index(static_cast<int>(row), 0).data().toString().toStdString() != idOf(row) ||
+            model.index(static_cast<int>(row), 1).data().toString().toStdString() !=
+                kTaobao.linkFor(idOf(row)))
+            fail("row " + std::to_string(row) + " is not listed as imported");
+}
+
+// Scrolls the list to its bottom, its middle and its top, painting the page each time: the milliseconds
+// the three passes take.
+qint64 scrollAndPaint(QWidget& page, ui::UniformRowsView& view) {
+    QElapsedTimer timer;
+    timer.start();
+    view.scrollToBottom();
+    page.grab();
+    view.scrollTo(view.model()->index(static_cast<int>(kRows / 2), 0));
+    page.grab();
+    view.scrollToTop();
+    page.grab();
+    return timer.elapsed();
+}
+
 // The links page itself, offscreen: import through the dialog seam, scroll, export, read back.
 int runGuiProbe(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -297,22 +322,10 @@ int runGuiProbe(int argc, char** argv) {
     const qint64 importMilliseconds = timer.elapsed();
 
     auto* view = panel->findChild<ui::UniformRowsView*>(QStringLiteral("超级列表框1"));
-    QAbstractItemModel* model = view->model();
-    if (model->rowCount() != static_cast<int>(kRows) || !messages.empty())
+    if (!messages.empty())
         fail("the page did not list a million rows");
-    for (const std::size_t row : {std::size_t{0}, kRows / 3, kRows - 1})
-        if (model->index(static_cast<int>(row), 0).data().toString().toStdString() != idOf(row) ||
-            model->index(static_cast<int>(row), 1).data().toString().toStdString() !=
-                kTaobao.linkFor(idOf(row)))
-            fail("row " + std::to_string(row) + " is not listed as imported");
-    timer.restart();
-    view->scrollToBottom();
-    page.grab();
-    view->scrollTo(model->index(static_cast<int>(kRows / 2), 0));
-    page.grab();
-    view->scrollToTop();
-    page.grab();
-    const qint64 scrollMilliseconds = timer.elapsed();
+    checkListed(*view->model());
+    const qint64 scrollMilliseconds = scrollAndPaint(page, *view);
     const long loadedMemory = currentMemoryMegabytes();
     const long loadedPeak = peakMemoryMegabytes();
 
