@@ -138,14 +138,15 @@ std::string newSettingLines(const std::vector<TextLine>& lines, const SettingsCh
     return inserted;
 }
 
-// Appends the new names' lines, first ending the line before them where it has no end of its own.
-void appendNewSettings(std::string& result, std::string_view inserted, std::string_view lineEnd,
-                       bool afterLines) {
+// Appends the new names' lines, first ending the line before them where it has no end of its own. What
+// is written so far decides, not the lines read: when every line before went with a removed name,
+// there is no line to end, and a line end would stand alone as a new blank first line.
+void appendNewSettings(std::string& result, std::string_view inserted, std::string_view lineEnd) {
     if (inserted.empty())
         return;
     if (result.ends_with('\r')) // a last line that ends in a lone CR: complete its CR LF
         result.append("\n");
-    else if (afterLines && !result.ends_with('\n'))
+    else if (!result.empty() && !result.ends_with('\n'))
         result.append(lineEnd);
     result.append(inserted);
 }
@@ -201,11 +202,11 @@ std::string updatedSettingsText(std::string_view text, const SettingsChanges& ch
     std::set<std::string_view, std::less<>> written;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i == insertBefore)
-            appendNewSettings(result, inserted, lineEnd, i > 0);
+            appendNewSettings(result, inserted, lineEnd);
         appendUpdatedLine(result, lines[i], changes, written);
     }
     if (insertBefore == lines.size())
-        appendNewSettings(result, inserted, lineEnd, !lines.empty());
+        appendNewSettings(result, inserted, lineEnd);
     // The reader skips one mark: a first name that starts with one of its own keeps it behind another.
     if (marked || result.starts_with(kByteOrderMark))
         result.insert(0, kByteOrderMark);

@@ -89,6 +89,16 @@ TEST(SettingsFileText, AnUpdateChangesOnlyItsNamesAndKeepsEveryOtherLine) {
          "\xEF\xBB\xBF"
          "A=5\r\nB=2\r\nC=3\r\n"},
         {"UnderGeneral", "[General]\nA=1\n", {{"A", "2"}}, "[General]\nA=2\n"},
+        // The only name replaced by another leaves no blank line where it stood; the user's own stay.
+        {"OnlyNameReplaced", "A=1\n", {{"A", std::nullopt}, {"B", "2"}}, "B=2\n"},
+        {"OnlyNameBeforeASectionReplaced",
+         "A=1\n[其他]\nC=3\n",
+         {{"A", std::nullopt}, {"B", "2"}},
+         "B=2\n[其他]\nC=3\n"},
+        {"OnlyNameReplacedAfterTheUsersBlankAndComment",
+         "\n; 说明\nA=1\n",
+         {{"A", std::nullopt}, {"B", "2"}},
+         "\n; 说明\nB=2\n"},
     };
     for (const Case& c : cases) {
         const std::string updated = net::updatedSettingsText(c.text, c.changes);
