@@ -438,22 +438,19 @@ TEST(WebRequestDeadlineTest, TheOverallCapEndsATricklingAnswer) {
 }
 
 TEST_F(WebRequestTest, AStopRequestAbortsTheExchange) {
-    std::atomic<bool> arrived{false};
-    server.on("/stall", [&arrived](const RecordedRequest&) {
-        arrived = true;
-        return MockResponse{.body = "late", .delay = std::chrono::seconds(6)};
-    });
+    const auto held = std::make_shared<testsupport::ResponseGate>();
+    server.on("/stall", MockResponse{.body = "late", .gate = held});
     server.on("/quick", MockResponse{.body = "quick"});
 
     // Stops once the server holds the request, i.e. in the middle of the exchange.
     std::atomic<int> asked{0};
     net::WebAnswer answer = get("/stall", {.stopRequested = [&] {
                                     ++asked;
-                                    return arrived.load();
+                                    return held->holding() > 0;
                                 }});
-    EXPECT_TRUE(arrived);
     EXPECT_EQ(failureOf(answer), net::WebFailure::Stopped) << detailOf(answer);
     EXPECT_GT(asked, 0);
+    EXPECT_TRUE(held->release()) << "the answer went out before the stop";
 
     answer = get("/quick", {.stopRequested = [] { return false; }});
     ASSERT_TRUE(answer.body) << detailOf(answer);

@@ -46,6 +46,32 @@ std::size_t RecordedRequest::headerCount(const std::string& name) const {
     }));
 }
 
+ResponseGate::ResponseGate(std::chrono::milliseconds deadline) : m_deadline(deadline) {}
+
+bool ResponseGate::release() {
+    bool heldThroughout = false;
+    {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+        heldThroughout = !m_overrun;
+    }
+    m_released.notify_all();
+    return heldThroughout;
+}
+
+int ResponseGate::holding() const {
+    std::lock_guard lock(m_mutex);
+    return m_holding;
+}
+
+void ResponseGate::pass() {
+    std::unique_lock lock(m_mutex);
+    ++m_holding;
+    if (!m_released.wait_for(lock, m_deadline, [this] { return m_open; }))
+        m_overrun = true;
+    --m_holding;
+}
+
 #ifdef VARROW_TEST_TLS
 std::optional<TlsFiles> makeSelfSignedCertificate(const std::filesystem::path& directory,
                                                   const std::string& subjectAltName) {
@@ -85,6 +111,7 @@ struct MockHttpServer::Impl {
     std::vector<RecordedRequest> requests;
     std::vector<std::shared_ptr<LocalSocket>> connections; // open ones are shut down on stop
     std::vector<std::thread> workers;
+    std::vector<std::shared_ptr<ResponseGate>> heldAt; // one entry per answer waiting at a gate
 
     bool secure() const {
 #ifdef VARROW_TEST_TLS
@@ -92,6 +119,19 @@ struct MockHttpServer::Impl {
 #else
         return false;
 #endif
+    }
+
+    // Waits at the gate; a stopping server releases it, and a stopped one holds nothing.
+    void holdAt(const std::shared_ptr<ResponseGate>& gate) {
+        {
+            std::lock_guard lock(mutex);
+            if (stopped)
+                return;
+            heldAt.push_back(gate);
+        }
+        gate->pass();
+        std::lock_guard lock(mutex);
+        heldAt.erase(std::ranges::find(heldAt, gate));
     }
 
     MockResponse answer(const RecordedRequest& request) {
@@ -105,6 +145,8 @@ struct MockHttpServer::Impl {
         if (!handler)
             return MockResponse{.status = 404, .body = "no handler", .contentType = "text/plain"};
         MockResponse response = handler(request);
+        if (response.gate)
+            holdAt(response.gate);
         if (response.delay.count() > 0) {
             std::unique_lock lock(mutex);
             stopping.wait_for(lock, response.delay, [this] { return stopped; });
@@ -188,13 +230,17 @@ struct MockHttpServer::Impl {
     }
 
     ~Impl() {
+        std::vector<std::shared_ptr<ResponseGate>> gates;
         {
             std::lock_guard lock(mutex);
             stopped = true;
             for (const auto& connection : connections)
                 connection->shutdownBoth();
+            gates = heldAt;
         }
         stopping.notify_all();
+        for (const auto& gate : gates)
+            static_cast<void>(gate->release());
         if (acceptor.joinable()) {
             LocalSocket::connectTo(port); // wakes the accepting thread, which then sees the stop
             acceptor.join();

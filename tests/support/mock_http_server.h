@@ -5,10 +5,12 @@
 // Plain HTTP everywhere; HTTPS where the tests are built with OpenSSL (VARROW_TEST_TLS, on Linux).
 
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -31,6 +33,33 @@ struct RecordedRequest {
     std::size_t headerCount(const std::string& name) const;
 };
 
+/// Holds back the answers given with it until the test releases it, so that a test acts while a request
+/// is provably unanswered, however slowly the machine runs. A held answer still goes out at the gate's
+/// deadline (counted from when it came to the gate) or when its server stops, so a test that never
+/// releases cannot hang.
+class ResponseGate {
+public:
+    explicit ResponseGate(std::chrono::milliseconds deadline = std::chrono::seconds(20));
+    ResponseGate(const ResponseGate&) = delete;
+    ResponseGate& operator=(const ResponseGate&) = delete;
+
+    /// Lets the held answers go, and later ones straight through. False when an answer went out at the
+    /// deadline before: what the test did meanwhile may have come after it.
+    [[nodiscard]] bool release();
+    /// How many answers wait at the gate now.
+    int holding() const;
+    /// The server's side: waits until the gate is released or the deadline passes.
+    void pass();
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_released;
+    std::chrono::milliseconds m_deadline;
+    bool m_open = false;
+    bool m_overrun = false;
+    int m_holding = 0;
+};
+
 /// The answer a handler gives.
 struct MockResponse {
     int status = 200;
@@ -41,6 +70,8 @@ struct MockResponse {
     std::chrono::milliseconds delay{0};
     /// When set, announce the whole body but send only this many bytes, then close the connection.
     std::optional<std::size_t> cutAfterBytes{};
+    /// When set, the answer waits at this gate (before any delay) until the test releases it.
+    std::shared_ptr<ResponseGate> gate{};
 };
 
 #ifdef VARROW_TEST_TLS

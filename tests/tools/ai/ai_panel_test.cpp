@@ -24,12 +24,14 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
 using namespace std::chrono_literals;
 using testsupport::MockHttpServer;
 using testsupport::MockResponse;
+using testsupport::ResponseGate;
 
 constexpr char kPath[] = "/api/create-completion";
 
@@ -381,23 +383,25 @@ TEST_F(AiPanelTest, LongAnswersAreCutWithANoteSayingSo) {
 }
 
 TEST_F(AiPanelTest, AnOlderSlowerAnswerDoesNotReplaceTheNewerOne) {
-    server.on(kPath, [](const testsupport::RecordedRequest& request) {
+    const auto held = std::make_shared<ResponseGate>();
+    server.on(kPath, [held](const testsupport::RecordedRequest& request) {
         MockResponse response = answer("新的回答。");
         if (request.body.find("慢") != std::string::npos) {
             response = answer("旧的回答。");
-            response.delay = 500ms;
+            response.gate = held;
         }
         return response;
     });
     input(0)->setText(QStringLiteral("慢的问题"));
     button(0)->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests().empty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held->holding() == 1; }, 10000));
     tick(0, 20s); // the cool-down is over, the first answer still on its way
     ASSERT_TRUE(button(0)->isEnabled());
     input(0)->setText(QStringLiteral("快的问题"));
     button(0)->click();
     ASSERT_TRUE(waitForOutput(0, QStringLiteral("新的回答。\n\n")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 2; }, 10000));
+    EXPECT_TRUE(held->release()) << "the older answer came before the newer question";
     ASSERT_TRUE(settleBackgroundJobs()); // the first request has ended, its answer in or given up
     EXPECT_EQ(output(0)->toPlainText(), QStringLiteral("新的回答。\n\n"));
 }
@@ -463,13 +467,15 @@ TEST_F(AiPanelTest, LateTicksDoNotStretchTheCooldown) {
 }
 
 TEST_F(AiPanelTest, ClosingTheWindowDuringARequestDropsTheLateAnswer) {
+    const auto held = std::make_shared<ResponseGate>();
     MockResponse slow = answer("迟到的回答。");
-    slow.delay = 400ms;
+    slow.gate = held;
     server.on(kPath, slow);
     input(2)->setText(QStringLiteral("主题"));
     button(2)->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests().empty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held->holding() == 1; }, 10000));
     delete mainWindow;
+    EXPECT_TRUE(held->release()) << "the answer came before the window closed";
     ASSERT_TRUE(settleBackgroundJobs()); // the request has ended after its widgets were gone
     EXPECT_TRUE(mainWindow.isNull());
     EXPECT_TRUE(messages.empty());

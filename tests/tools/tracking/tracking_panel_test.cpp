@@ -26,11 +26,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
 using testsupport::MockHttpServer;
 using testsupport::MockResponse;
+using testsupport::ResponseGate;
 
 // An address where nothing listens: a server's port right after it stopped.
 std::string closedAddress() {
@@ -425,37 +427,43 @@ TEST_F(TrackingPanelTest, AHugeSingleEventNeverStallsTheWindow) {
 }
 
 TEST_F(TrackingPanelTest, AnOlderSlowerQueryDoesNotReplaceTheNewerOne) {
+    const auto held = std::make_shared<ResponseGate>();
     MockResponse slow;
     slow.body = trackingFixture("interface2_events.txt");
-    slow.delay = std::chrono::milliseconds(500);
+    slow.gate = held;
     api.on("/wqwlapi/kd100.php", slow);
     child<QLineEdit>("编辑框1")->setText(QStringLiteral("YT2200000000000"));
     child<QRadioButton>("单选框7")->click();
     query();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !api.requests().empty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held->holding() == 1; }, 10000));
 
     child<QRadioButton>("单选框6")->click();
     query();
     const QString newer = kBanner + QString::fromStdString(kInterface1Events);
     ASSERT_TRUE(QTest::qWaitFor([&] { return result() == newer; }, 10000));
+    EXPECT_TRUE(held->release()) << "the older answer came before the newer query";
     ASSERT_TRUE(settleBackgroundJobs()); // the older query has ended and handed over what it had
     EXPECT_EQ(result(), newer);
     EXPECT_EQ(companyLine(), QStringLiteral("系统返回：yuantong"));
     EXPECT_TRUE(messages.empty());
 }
 
+// The older query's first answer is held until the newer query has shown its result; once let go, it
+// must lead to none of the older query's later requests.
 TEST_F(TrackingPanelTest, ANewerQueryAbandonsTheOlderOneAndItsLaterRequests) {
+    const auto held = std::make_shared<ResponseGate>();
     MockResponse slowCompany = gbkPage("interface1_company.gbk");
-    slowCompany.delay = std::chrono::milliseconds(1000);
+    slowCompany.gate = held;
     site.on("/index-ajaxselectinfo-YT2200000000000.html", slowCompany);
     child<QLineEdit>("编辑框1")->setText(QStringLiteral("YT2200000000000"));
     query();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !site.requests().empty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held->holding() == 1; }, 10000));
 
     child<QRadioButton>("单选框7")->click();
     query();
     const QString newer = kBanner + QString::fromStdString(kInterface2Events);
     ASSERT_TRUE(QTest::qWaitFor([&] { return result() == newer; }, 10000));
+    EXPECT_TRUE(held->release()) << "the older query's first answer came before the newer query";
     ASSERT_TRUE(settleBackgroundJobs()); // the older query has ended: it sent all it was going to
     EXPECT_EQ(site.requests().size(), 1u) << "the older query asked for its events";
     EXPECT_TRUE(time.requests().empty()) << "the older query asked for the time";
@@ -503,14 +511,16 @@ TEST_F(TrackingPanelTest, EnterQueriesAndAnEmptyNumberIsRefusedFirst) {
 }
 
 TEST_F(TrackingPanelTest, ClosingDuringAQueryDropsTheLateAnswer) {
+    const auto held = std::make_shared<ResponseGate>();
     MockResponse slow;
     slow.body = trackingFixture("interface2_events.txt");
-    slow.delay = std::chrono::milliseconds(400);
+    slow.gate = held;
     api.on("/wqwlapi/kd100.php", slow);
     child<QRadioButton>("单选框7")->click();
     query();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !api.requests().empty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held->holding() == 1; }, 10000));
     delete box;
+    EXPECT_TRUE(held->release()) << "the answer came before the window closed";
     ASSERT_TRUE(settleBackgroundJobs()); // its job has ended while nothing was there to show the answer
     EXPECT_TRUE(messages.empty());
 }
