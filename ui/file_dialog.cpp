@@ -1,15 +1,16 @@
 #include "ui/file_dialog.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
-#include <QHash>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
-#include <QProxyStyle>
+#include <QRect>
+#include <QStyle>
 #include <QTimer>
 #include <QTreeView>
 
@@ -34,37 +35,42 @@ public:
     }
 };
 
-// Qt's styles decode a standard icon's pictures (up to 128 px, from PNG) every time they are asked for
-// it, and the dialog asks for nine as it is made: this style decodes each once.
-class StandardIconsKept : public QProxyStyle {
-public:
-    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option,
-                       const QWidget* widget) const override {
-        if (option)
-            return QProxyStyle::standardIcon(icon, option, widget);
-        auto kept = m_icons.constFind(icon);
-        if (kept == m_icons.cend())
-            kept = m_icons.insert(icon, QProxyStyle::standardIcon(icon, nullptr, widget));
-        return *kept;
-    }
-
-private:
-    mutable QHash<StandardPixmap, QIcon> m_icons;
-};
-
-// What the dialog's buttons show. The first one asked for also reads the icon theme's index.
+// What the dialog's buttons and its file list show; the program's style keeps each once decoded. The
+// first one asked for also reads the icon theme's index.
 constexpr std::array kDialogsIcons = {
-    QStyle::SP_DialogOkButton,      QStyle::SP_DialogCancelButton, QStyle::SP_DialogOpenButton,
-    QStyle::SP_ArrowBack,           QStyle::SP_ArrowForward,       QStyle::SP_FileDialogToParent,
-    QStyle::SP_FileDialogNewFolder, QStyle::SP_FileDialogListView, QStyle::SP_FileDialogDetailedView,
+    QStyle::SP_DialogOkButton,
+    QStyle::SP_DialogCancelButton,
+    QStyle::SP_DialogOpenButton,
+    QStyle::SP_ArrowBack,
+    QStyle::SP_ArrowForward,
+    QStyle::SP_FileDialogToParent,
+    QStyle::SP_FileDialogNewFolder,
+    QStyle::SP_FileDialogListView,
+    QStyle::SP_FileDialogDetailedView,
+    QStyle::SP_DirIcon,
+    QStyle::SP_DirHomeIcon,
+    QStyle::SP_FileIcon,
+    QStyle::SP_DirLinkIcon,
+    QStyle::SP_FileLinkIcon,
+    QStyle::SP_DriveHDIcon,
+    QStyle::SP_ComputerIcon,
 };
 
 // A frame of rest after each step: on a busy machine the steps do not follow each other so closely that
 // the window answers late.
 constexpr std::chrono::milliseconds kBetweenSteps(16);
 
-// Making the style, decoding each icon, then the seven steps of the file list and the dialog itself.
-constexpr std::size_t kSteps = 1 + kDialogsIcons.size() + 7;
+// The dialog is drawn once in this many bands: each band's picture is new memory, and where a page fault
+// costs as much as drawing the page (in a virtual machine), the whole picture at once takes most of a frame.
+constexpr int kDrawnBands = 4;
+
+// Making the dialog: what file lists share, the dialog itself, its set-up, polish and layout (each a
+// step), drawing it band by band, and its window.
+constexpr std::size_t kFirstBandStep = 5;
+constexpr std::size_t kDialogSteps = kFirstBandStep + kDrawnBands + 1;
+
+// Reading the icon theme's index, decoding each icon, then making the dialog.
+constexpr std::size_t kSteps = 1 + kDialogsIcons.size() + kDialogSteps;
 
 // A file list of `directory`, made and dropped: what all file lists share (the sorting's collation, the
 // file types and their icons' theme look-ups, the watcher) is loaded before the dialog makes its own.
@@ -103,39 +109,35 @@ void ReusedOpenFileDialog::prepare(const QString& directory) {
     }
 }
 
-// Each step keeps the UI thread for less than a frame (the longest, making the dialog, about 14 ms here):
-// the icons are decoded one by one, what file lists share is loaded before the dialog makes its own, and
-// what showing the dialog the first time would do comes in four parts.
+// Each step keeps the UI thread for well under a frame (the longest, Qt's constructor, about 9 ms here, the
+// icons it asks for already decoded): the icon theme's index is read, the icons are decoded one by one,
+// what file lists share is loaded before the dialog makes its own, and what showing the dialog the first
+// time would do comes in seven parts.
 bool ReusedOpenFileDialog::takeNextStep(const QString& directory) {
     if (m_stepsTaken == kSteps)
         return false;
     const std::size_t step = m_stepsTaken++;
     if (step == 0)
-        makeStyleCarrier();
+        QIcon::hasThemeIcon(QStringLiteral("folder")); // reads the theme's index, where there is a theme
     else if (step <= kDialogsIcons.size())
-        m_styleCarrier->style()->standardIcon(kDialogsIcons[step - 1]);
+        QApplication::style()->standardIcon(kDialogsIcons[step - 1]);
     else
         takeDialogStep(step - 1 - kDialogsIcons.size(), directory);
     return m_stepsTaken < kSteps;
 }
 
-void ReusedOpenFileDialog::makeStyleCarrier() {
-    // Under the program's style sheet a style set on a widget reaches the widgets made inside it.
-    m_styleCarrier = new QWidget(m_parent);
-    m_styleCarrier->hide();
-    auto* style = new StandardIconsKept;
-    style->setParent(m_styleCarrier);
-    m_styleCarrier->setStyle(style);
-}
-
 void ReusedOpenFileDialog::takeDialogStep(std::size_t step, const QString& directory) {
+    if (step >= kFirstBandStep && step < kFirstBandStep + kDrawnBands) {
+        drawBand(static_cast<int>(step - kFirstBandStep));
+        return;
+    }
     switch (step) {
     case 0:
         loadWhatFileListsShare(directory);
         break;
     case 1:
         // Qt's own dialog: where a native one is offered (Windows), its widgets are made here.
-        m_dialog = new QFileDialog(m_styleCarrier);
+        m_dialog = new QFileDialog(m_parent);
         m_dialog->setOption(QFileDialog::DontUseNativeDialog);
         break;
     case 2:
@@ -147,13 +149,18 @@ void ReusedOpenFileDialog::takeDialogStep(std::size_t step, const QString& direc
     case 4:
         m_dialog->layout()->activate();
         break;
-    case 5:
-        m_dialog->grab(); // drawn once: what it draws with is loaded and laid out
-        break;
     default:
         m_dialog->winId();
         break;
     }
+}
+
+// Drawn once: what the dialog draws with (glyphs, the style's pictures, the list's rows) is loaded and its
+// views are laid out before it is first shown.
+void ReusedOpenFileDialog::drawBand(int band) {
+    const QRect whole = m_dialog->rect();
+    const int height = (whole.height() + kDrawnBands - 1) / kDrawnBands;
+    m_dialog->grab(QRect(0, band * height, whole.width(), height));
 }
 
 QString ReusedOpenFileDialog::choose(const QString& directory) {

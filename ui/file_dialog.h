@@ -34,14 +34,14 @@ public:
 private:
     /// Takes the next step of preparing; false once there is none left.
     bool takeNextStep(const QString& directory);
-    void makeStyleCarrier();
     /// Takes step `step` of making the dialog itself, counted from 0.
     void takeDialogStep(std::size_t step, const QString& directory);
+    /// Draws band `band` of the dialog's picture, from the top.
+    void drawBand(int band);
 
     QWidget* m_parent;
     QString m_filter;
     std::size_t m_stepsTaken = 0;
-    QPointer<QWidget> m_styleCarrier; ///< the dialog's parent, which gives it a style keeping icons
     QPointer<QFileDialog> m_dialog;
 };
 

@@ -2,5 +2,6 @@
 
 class QApplication;
 
-/// Applies the embedded style sheet; without it the platform look stays and nothing is reported.
+/// Gives the application the platform's style, keeping each standard icon once decoded, and applies the
+/// embedded style sheet; without the sheet the platform look stays and nothing is reported.
 void applySkin(QApplication& application);

@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -87,6 +88,19 @@ TEST(MainWindowTest, AllSixTabCaptionsShowOnEveryPageWithoutScrollArrows) {
             EXPECT_GE(shown.width(), bar->fontMetrics().horizontalAdvance(bar->tabText(tab)))
                 << "page " << page << ", tab " << tab;
         }
+    }
+    qApp->setStyleSheet({});
+}
+
+// File lists ask the application's style for their icons anew each time; the skin's style hands back the
+// icon it decoded the first time, so that making the import's file dialog fits in a frame.
+TEST(SkinTest, TheApplicationsStyleKeepsEachStandardIcon) {
+    applySkin(*qApp);
+    for (const QStyle::StandardPixmap icon :
+         {QStyle::SP_DirIcon, QStyle::SP_FileIcon, QStyle::SP_DialogOkButton}) {
+        const QIcon first = QApplication::style()->standardIcon(icon);
+        EXPECT_FALSE(first.isNull()) << icon;
+        EXPECT_EQ(QApplication::style()->standardIcon(icon).cacheKey(), first.cacheKey()) << icon;
     }
     qApp->setStyleSheet({});
 }
