@@ -93,7 +93,9 @@ Clock::duration threadCpuTime() {
 
 // The application, noting each event delivery that keeps the UI thread working for long: what it was,
 // and the CPU time it took itself (not counting the deliveries inside it, nor the idle time of a
-// modal dialog's loop inside it). It tells where a stall comes from.
+// modal dialog's loop inside it). It tells where a stall comes from. A delivery that ran a modal loop
+// (a dialog's exec) is marked as such: its own time includes that loop's work between its waits, when
+// the window was answering.
 class ProbeApplication : public QApplication {
 public:
     struct SlowDelivery {
@@ -110,6 +112,7 @@ public:
                              const Clock::duration now = threadCpuTime();
                              const Clock::duration pass = now - m_passStart;
                              m_passStart = now;
+                             m_waitedInside = true;
                              if (pass > 1ms)
                                  m_longPasses.push_back({Clock::now(), pass});
                          });
@@ -122,14 +125,21 @@ public:
         const QEvent::Type type = event->type();
         const Clock::duration start = threadCpuTime();
         const Clock::duration childrenBefore = m_childrenCpu;
+        const bool waitedBefore = m_waitedInside;
         m_childrenCpu = {};
+        m_waitedInside = false;
         const bool result = QApplication::notify(receiver, event);
         const Clock::duration total = threadCpuTime() - start;
         const Clock::duration own = total - m_childrenCpu;
+        const bool ranALoop = m_waitedInside;
         m_childrenCpu = childrenBefore + total;
-        if (own > 3ms)
-            m_slow.push_back(
-                {Clock::now(), own, describe(type, className, alive ? alive->objectName() : QString())});
+        m_waitedInside = waitedBefore || ranALoop;
+        if (own > 3ms) {
+            std::string what = describe(type, className, alive ? alive->objectName() : QString());
+            if (ranALoop)
+                what += " (ran a modal loop: its time included)";
+            m_slow.push_back({Clock::now(), own, std::move(what)});
+        }
         return result;
     }
 
@@ -167,6 +177,7 @@ private:
     }
 
     Clock::duration m_childrenCpu{};
+    bool m_waitedInside = false; ///< whether the thread waited for input inside the current delivery
     std::vector<SlowDelivery> m_slow;
     Clock::duration m_passStart = threadCpuTime();
     std::vector<LoopPass> m_longPasses;
