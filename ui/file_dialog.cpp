@@ -10,10 +10,12 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QRect>
+#include <QSplitter>
 #include <QStyle>
 #include <QTimer>
 #include <QTreeView>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 
@@ -82,6 +84,24 @@ void loadWhatFileListsShare(const QString& directory) {
     files->deleteLater();
 }
 
+// The places beside the file list (the computer, the home folder) as wide as their longest name: Qt's
+// default width cuts "我的电脑" under Windows. A width the user dragged wider is kept.
+void fitPlaces(QFileDialog& dialog) {
+    auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+    auto* places = dialog.findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
+    if (!splitter || !places || splitter->count() != 2)
+        return;
+    int widest = 0;
+    for (int row = 0; row < places->model()->rowCount(); ++row)
+        widest = std::max(widest, places->sizeHintForIndex(places->model()->index(row, 0)).width());
+    const int wanted = widest + 2 * places->frameWidth();
+    const QList<int> sizes = splitter->sizes();
+    if (sizes.constFirst() >= wanted)
+        return;
+    const int total = std::max(sizes.constFirst() + sizes.constLast(), dialog.width());
+    splitter->setSizes({wanted, total - wanted});
+}
+
 } // namespace
 
 void setUpOpenFileDialog(QFileDialog& dialog, const QString& directory, const QString& filter) {
@@ -95,6 +115,7 @@ void setUpOpenFileDialog(QFileDialog& dialog, const QString& directory, const QS
     dialog.setProxyModel(new DatesInProgramLocale(&dialog));
     // Room for the list's columns, the whole date among them, on any screen of 800 x 600 and more.
     dialog.resize(760, 460);
+    fitPlaces(dialog);
     if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView")))
         list->header()->setSectionResizeMode(kDateModifiedColumn, QHeaderView::ResizeToContents);
 }

@@ -6,6 +6,7 @@
 
 #include "temporary_directory.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -97,6 +98,25 @@ TEST(FileDialog, DatesFollowTheProgramsLocaleNotTheDesktops) {
     EXPECT_EQ(date.toStdString(), QLocale().toString(modified, QLocale::ShortFormat).toStdString());
     EXPECT_FALSE(date.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << date.toStdString();
     QLocale::setDefault(before);
+}
+
+// The places beside the list show their names whole: Qt's default width cuts "我的电脑" under Windows.
+TEST(FileDialog, ThePlacesShowTheirNamesWhole) {
+    TemporaryDirectory folder;
+    QFileDialog dialog;
+    ui::setUpOpenFileDialog(dialog, ui::fromPath(folder.path()), QStringLiteral("商品ID（*.txt） (*.txt)"));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const auto* places = dialog.findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
+    ASSERT_NE(places, nullptr);
+    const QAbstractItemModel* model = places->model();
+    ASSERT_GT(model->rowCount(), 0);
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex place = model->index(row, 0);
+        EXPECT_LE(places->sizeHintForIndex(place).width(), places->viewport()->width())
+            << place.data().toString().toStdString();
+    }
+    dialog.reject();
 }
 
 // Made a step per pass of the event loop, so that the user's input is handled between them; asked for a
