@@ -1,6 +1,7 @@
 #include "app/shell/floating_window.h"
 
 #include "app/service_settings.h"
+#include "app/shell/balloon_tip.h"
 #include "app/shell/main_window.h"
 #include "app/shell/screen_fit.h"
 #include "app/shell/service_settings_dialog.h"
@@ -13,7 +14,6 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
-#include <QToolTip>
 
 namespace {
 
@@ -97,7 +97,12 @@ void FloatingWindow::openServiceSettings(QWidget* over) {
 }
 
 void FloatingWindow::showBalloonTip() {
-    QToolTip::showText(QPoint(x() + 20, y() - 5), kBalloonText, this);
+    if (!m_balloonTip)
+        m_balloonTip = new BalloonTip(kBalloonText, this);
+    // With the client area too: while a window manager frames the window, Qt may briefly take the frame
+    // for smaller than the window itself.
+    const QRect window = frameGeometry().united(geometry());
+    m_balloonTip->showPointingAt(QPoint(x() + 20, y() - 5), window, screen()->availableGeometry());
 }
 
 void FloatingWindow::openMainWindow() {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 
+class BalloonTip;
 class MainWindow;
 class QLabel;
 class QMenu;
@@ -36,7 +37,7 @@ public:
     /// The settings file the window reads and saves (the user's, unless a test says otherwise).
     void setServiceSettingsFile(std::filesystem::path file) { m_settingsFile = std::move(file); }
 
-    /// Shows the start-up balloon tip once, beside the window.
+    /// Shows the start-up balloon tip above the window, pointing at it (below it at the screen's top edge).
     void showBalloonTip();
 
     static constexpr QSize kSize{50, 50};
@@ -56,6 +57,7 @@ private:
 
     QLabel* m_picture = nullptr;
     QMenu* m_menu = nullptr;
+    BalloonTip* m_balloonTip = nullptr;
     std::function<void()> m_runMainWindow;
     MainWindow* m_mainWindow = nullptr;
     std::filesystem::path m_settingsFile;

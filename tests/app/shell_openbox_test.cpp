@@ -230,7 +230,7 @@ TEST_F(ShellOnADesktop, EveryFreshStartOpensItsWindowsWhollyOnTheScreen) {
         const auto floating = floatingWindow(desktop, program->pid());
         ASSERT_TRUE(floating.has_value()) << programLog();
         EXPECT_TRUE(desktop.screen().contains(*floating)) << *floating;
-        // The lower left corner: the start-up balloon tip may cover the right half.
+        // The lower left corner, where a user would double-click.
         const int clickX = floating->x + floating->width / 6;
         const int clickY = floating->y + floating->height * 5 / 6;
 

@@ -4,6 +4,7 @@
 #include "app/shell/skin.h"
 #include "background_jobs.h"
 #include "message_recorder.h"
+#include "shown_balloon_tip.h"
 #include "temporary_directory.h"
 #include "tools/links/ui/links_panel.h"
 #include "ui/background_job.h"
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -34,6 +36,7 @@
 #include <functional>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -196,6 +199,57 @@ TEST(FloatingWindowTest, DoubleClickRunsMainWindowAndComesBack) {
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(wasHiddenWhileOpen);
     EXPECT_TRUE(floating.isVisible());
+}
+
+// The tip tells the user to double-click the window's picture: it points at the window from above and
+// never covers it; where the screen has no room above, it stands below. A click puts it away.
+TEST(FloatingWindowTest, BalloonTipStandsClearOfTheWindowOnTheScreenAndGoesAtAClick) {
+    FloatingWindow floating;
+    floating.setMainWindowRunner([] {});
+    floating.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&floating));
+    QWidget* picture = floating.findChild<QWidget*>(QStringLiteral("图片框1"));
+    ASSERT_NE(picture, nullptr);
+    const QRect available = floating.screen()->availableGeometry();
+    const QPoint lowestRight = available.bottomRight() - QPoint(49, 49);
+    enum class Stands { PointingAtTheWindow, Above, Below };
+    struct Case {
+        const char* name;
+        QPoint place;
+        Stands stands;
+    };
+    const Case cases[] = {
+        {"AsPlaced", floating.pos(), Stands::PointingAtTheWindow},
+        {"AtTheTop", {floating.x(), available.top()}, Stands::Below},
+        {"TopLeftCorner", available.topLeft(), Stands::Below},
+        {"TopRightCorner", {lowestRight.x(), available.top()}, Stands::Below},
+        {"RightEdge", {lowestRight.x(), available.center().y()}, Stands::Above}, // moved left to fit
+        {"BottomLeftCorner", {available.left(), lowestRight.y()}, Stands::PointingAtTheWindow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        floating.move(c.place);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return floating.frameGeometry().topLeft() == c.place; }, 5000));
+        floating.showBalloonTip();
+        const QWidget* tip = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (tip = shownBalloonTip()) != nullptr; }, 5000));
+        const QRect window = floating.frameGeometry();
+        const QRect shown = tip->frameGeometry();
+        SCOPED_TRACE("tip at " + std::to_string(shown.x()) + ", " + std::to_string(shown.y()));
+        EXPECT_FALSE(shown.intersects(window));
+        EXPECT_TRUE(available.contains(shown));
+        if (c.stands == Stands::Below) {
+            EXPECT_GT(shown.top(), window.bottom());
+        } else {
+            EXPECT_LT(shown.bottom(), window.top());
+        }
+        if (c.stands == Stands::PointingAtTheWindow) {
+            EXPECT_EQ(shown.bottomLeft(), window.topLeft() + QPoint(20, -5));
+        }
+
+        QTest::mouseClick(picture, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([] { return shownBalloonTip() == nullptr; }, 5000));
+    }
 }
 
 TEST(FloatingWindowTest, MenuOpensMainWindowOrQuits) {
