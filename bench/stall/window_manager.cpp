@@ -1,8 +1,7 @@
 #include "window_manager.h"
 
 #include "platform/x11_display.h"
-#include "platform/x11_error_trap.h"
-#include "platform/x11_window_properties.h"
+#include "platform/x11_window_manager_probe.h"
 
 #include <X11/Xlib.h>
 
@@ -11,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -19,12 +17,6 @@ namespace {
 [[noreturn]] void fail(const char* why) {
     std::fprintf(stderr, "ui_stall_probe: %s\n", why);
     std::exit(1);
-}
-
-bool windowManagerRuns(Display* display) {
-    // A check window left behind by an earlier window manager may be gone: reading it must not end us.
-    platform::x11::ErrorTrap trap(display);
-    return platform::x11::runningWindowManagerCheck(display) != None;
 }
 
 } // namespace
@@ -43,14 +35,13 @@ WindowManager::WindowManager(const std::filesystem::path& home) {
     Display* display = platform::x11::openDisplay();
     if (!display)
         fail("no X display");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!windowManagerRuns(display)) {
-        if (std::chrono::steady_clock::now() > deadline ||
-            ::waitpid(m_process, nullptr, WNOHANG) == m_process)
-            fail("openbox did not take over the display (is it installed?)");
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    // Its check window on the root comes before it handles new windows; only a framed window shows it does.
+    const bool frames = platform::x11::waitUntilWindowManagerFramesWindows(
+        display, std::chrono::steady_clock::now() + std::chrono::seconds(30),
+        [&] { return ::waitpid(m_process, nullptr, WNOHANG) != m_process; });
     XCloseDisplay(display);
+    if (!frames)
+        fail("openbox did not frame a new window (is it installed?)");
 }
 
 WindowManager::~WindowManager() {

@@ -7,7 +7,7 @@
 
 class WindowManager {
 public:
-    /// Starts openbox and waits until it has taken over the display; exits the probe when it cannot.
+    /// Starts openbox and waits until it frames newly mapped windows; exits the probe when it cannot.
     explicit WindowManager(const std::filesystem::path& home);
     ~WindowManager();
     WindowManager(const WindowManager&) = delete;

@@ -1,23 +1,11 @@
 #include "real_desktop.h"
 
 #include "platform/x11_display.h"
-#include "platform/x11_error_trap.h"
-#include "platform/x11_window_properties.h"
+#include "platform/x11_window_manager_probe.h"
 
 #include <X11/Xlib.h>
 
-#include <thread>
 #include <unistd.h>
-
-namespace {
-
-bool windowManagerRuns(Display* display) {
-    // A check window left behind by an earlier window manager is gone: reading it must not end the test.
-    platform::x11::ErrorTrap trap(display);
-    return platform::x11::runningWindowManagerCheck(display) != None;
-}
-
-} // namespace
 
 std::expected<std::unique_ptr<ProgramWithOwnHome>, std::string> ProgramWithOwnHome::start(
     const std::string& name, const std::vector<std::string>& candidates,
@@ -92,13 +80,11 @@ WindowManager::start(std::chrono::milliseconds timeout) {
     Display* display = platform::x11::openDisplay();
     if (display == nullptr)
         return std::unexpected("no X display");
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    bool runs = false;
-    while (!(runs = windowManagerRuns(display)) && manager->m_program->running() &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Its check window on the root comes before it handles new windows; only a framed window shows it does.
+    const bool runs = platform::x11::waitUntilWindowManagerFramesWindows(
+        display, std::chrono::steady_clock::now() + timeout, [&] { return manager->m_program->running(); });
     XCloseDisplay(display);
     if (!runs)
-        return std::unexpected("openbox did not take over the display:\n" + manager->m_program->logTail());
+        return std::unexpected("openbox did not frame a new window:\n" + manager->m_program->logTail());
     return manager;
 }

@@ -66,7 +66,7 @@ private:
 
 class WindowManager {
 public:
-    /// Starts openbox and waits (at most `timeout`) until it has taken over the display.
+    /// Starts openbox and waits (at most `timeout`) until it frames newly mapped windows.
     static std::expected<std::unique_ptr<WindowManager>, std::string>
     start(std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
