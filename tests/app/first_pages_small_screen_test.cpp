@@ -41,8 +41,16 @@ void expectInView(MainWindow& window, const char* name) {
     EXPECT_TRUE(screenArea().contains(onScreen)) << name;
 }
 
+// Once the page is laid out for the window's size (a loaded machine may take a while), it has nothing
+// to scroll.
 void expectNoScrolling(MainWindow& window) {
     const QScrollArea* page = currentPage(window);
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            return page->horizontalScrollBar()->maximum() == 0 && page->verticalScrollBar()->maximum() == 0;
+        },
+        5000);
+    EXPECT_TRUE(settled) << "page " << window.tabs()->currentIndex();
     EXPECT_EQ(page->horizontalScrollBar()->maximum(), 0) << "page " << window.tabs()->currentIndex();
     EXPECT_EQ(page->verticalScrollBar()->maximum(), 0) << "page " << window.tabs()->currentIndex();
 }
@@ -111,7 +119,7 @@ TEST(FirstPagesOnASmallScreen, EveryMainControlIsInViewWithoutScrollingSideways)
     // As wide as the screen: the assistant shows beside the calculators, every page of it whole.
     window.tabs()->setCurrentIndex(0);
     widenToScreen(window);
-    QCoreApplication::processEvents(); // laid out for the new width
+    ASSERT_TRUE(QTest::qWaitFor([&] { return assistant->isVisible(); }, 5000)) << "the assistant beside";
     expectNoScrolling(window);
     for (const char* name : kCalculatorControls)
         expectInView(window, name);
@@ -127,7 +135,6 @@ TEST(FirstPagesOnASmallScreen, EveryMainControlIsInViewWithoutScrollingSideways)
 
     window.tabs()->setCurrentIndex(1);
     widenToScreen(window);
-    QCoreApplication::processEvents();
     expectNoScrolling(window);
     for (const char* name : kTrackingControls)
         expectInView(window, name);
